@@ -1,0 +1,48 @@
+// Dates as the program shows them, and the whole-day numbers it calculates with.
+//
+// A day number counts days of the proleptic Gregorian calendar with 30.12.1899 as day 0
+// (01.01.1900 is day 2); earlier dates are negative. Day numbers and date texts cover the years
+// 0001 to 9999, kFirstDay to kLastDay: every text that IsDateText accepts lies in that range, so
+// no later step can overflow. Outside it the date texts are empty.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bio {
+
+using DayNumber = std::int32_t;
+
+// 01.01.0001 and 31.12.9999.
+inline constexpr DayNumber kFirstDay = -693593;
+inline constexpr DayNumber kLastDay = 2958465;
+
+// True for "d.m.yyyy" with a day and month of one or two digits and a year of four digits,
+// naming an existing date from 01.01.0001 on. Nothing else is accepted: no blanks, no other
+// separators, no two-digit or missing year.
+bool IsDateText(std::string_view text);
+
+// The day number of a text for which IsDateText holds.
+DayNumber DayNumberOf(std::string_view text);
+
+// "dd.mm.yyyy" and "d.m.yyyy"; the year always has four digits. Empty outside
+// kFirstDay..kLastDay.
+std::string LongDateText(DayNumber day);
+std::string ShortDateText(DayNumber day);
+
+// Today's date in the local time zone, from the system clock.
+DayNumber Today();
+
+// Parts of a day number within kFirstDay..kLastDay.
+std::int16_t DayOfMonth(DayNumber day);
+std::int16_t MonthOf(DayNumber day);  // 1 to 12
+std::int16_t YearOf(DayNumber day);
+
+// The day number of a calendar date; month 1 to 12, any day of it.
+DayNumber DayNumberFromParts(int year, int month, int day);
+
+// 1 for Sunday, 2 for Monday, ... 7 for Saturday.
+std::int16_t WeekdayOf(DayNumber day);
+
+}  // namespace bio
