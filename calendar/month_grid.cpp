@@ -1,0 +1,79 @@
+#include "calendar/month_grid.h"
+
+#include <cassert>
+
+#include "model/number_text.h"
+
+namespace bio {
+namespace {
+
+constexpr int kDaysPerWeek = 7;
+
+constexpr std::array<std::string_view, kMonthCount> kMonthNames = {
+    "Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+    "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+
+// February as in a common year.
+constexpr std::array<std::int16_t, kMonthCount> kMonthDays = {31, 28, 31, 30, 31, 30,
+                                                              31, 31, 30, 31, 30, 31};
+
+bool IsLeapYear(std::int16_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+}  // namespace
+
+std::string_view MonthName(int index) {
+  assert(index >= 0 && index < kMonthCount);
+  return kMonthNames[index];
+}
+
+bool YearInRange(std::string_view yearText) {
+  return NumericPrefix(yearText) >= kFirstYear;
+}
+
+std::string OutOfRangeText(std::string_view yearText) {
+  return std::string(yearText) + ": Außerhalb des Gültigkeitsbereich ab 15.10.1582";
+}
+
+std::string MonthCaption(int index, std::string_view yearText) {
+  return std::string(yearText) + " " + std::string(MonthName(index));
+}
+
+std::int16_t YearNumber(std::string_view yearText) {
+  return RoundToInt16(NumericPrefix(yearText));
+}
+
+std::int16_t DaysInMonth(int index, std::int16_t year) {
+  assert(index >= 0 && index < kMonthCount);
+  if (index == 1 && IsLeapYear(year)) {
+    return 29;
+  }
+  return kMonthDays[index];
+}
+
+std::int16_t FirstCell(int index, std::int16_t year) {
+  assert(index >= 0 && index < kMonthCount);
+  // Day numbers and weekdays hold for every 16-bit year, also beyond 9999 where the date texts end.
+  return static_cast<std::int16_t>(WeekdayOf(DayNumberFromParts(year, index + 1, 1)) - 1);
+}
+
+std::array<std::string, kCellCount> CellTexts(int first, int days) {
+  assert(first >= 0);
+  std::array<std::string, kCellCount> texts;
+  for (int cell = first; cell < first + days && cell < kCellCount; ++cell) {
+    texts[cell] = SignedText(static_cast<std::int16_t>(cell - first + 1));
+  }
+  return texts;
+}
+
+bool IsTodayCell(std::string_view cellText, int index, DayNumber today) {
+  return NumericPrefix(cellText) == DayOfMonth(today) && index + 1 == MonthOf(today);
+}
+
+bool IsWeekendCell(int cell) {
+  const int column = cell % kDaysPerWeek;
+  return column == 0 || column == kDaysPerWeek - 1;
+}
+
+}  // namespace bio

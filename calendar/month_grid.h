@@ -1,0 +1,59 @@
+// The calendar rules behind the calendar window's month grid.
+//
+// A month is shown in 6 rows of 7 day cells, Sunday first: cell k lies in row k / 7 and column
+// k % 7, column 0 being Sunday and column 6 Saturday. Months are indexed 0 (January) to 11
+// (December). The year comes from the year box as text; the window accepts years from 1582 on.
+// The grid follows the proleptic Gregorian calendar for every 16-bit year.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/date_text.h"
+
+namespace bio {
+
+inline constexpr int kCellCount = 42;
+inline constexpr int kMonthCount = 12;
+
+// The first year of the Gregorian calendar; the grid accepts no earlier year.
+inline constexpr std::int16_t kFirstYear = 1582;
+
+// "Januar" to "Dezember"; index 0 to 11.
+std::string_view MonthName(int index);
+
+// False when the numeric value of the year text is below kFirstYear (a text without a number
+// has the value 0).
+bool YearInRange(std::string_view yearText);
+
+// The message for a year text that is not YearInRange: the text as typed, then the reason.
+std::string OutOfRangeText(std::string_view yearText);
+
+// The year text, one blank and the month name ("2024 März").
+std::string MonthCaption(int index, std::string_view yearText);
+
+// The year as a number: NumericPrefix of the text rounded to 16 bits, so a text beyond 32767
+// gives 32767.
+std::int16_t YearNumber(std::string_view yearText);
+
+// 28 to 31; February has 29 days in Gregorian leap years. Index 0 to 11.
+std::int16_t DaysInMonth(int index, std::int16_t year);
+
+// The cell of the first day of the month: 0 for a Sunday to 6 for a Saturday. Index 0 to 11;
+// any 16-bit year.
+std::int16_t FirstCell(int index, std::int16_t year);
+
+// All cells' texts: SignedText(1) to SignedText(days) in cells first to first + days - 1, the
+// empty text elsewhere. First is 0 or more; days that would fall beyond the last cell are left out.
+std::array<std::string, kCellCount> CellTexts(int first, int days);
+
+// True when the cell shows today: its number is today's day of the month and the month index is
+// today's month. The year shown is deliberately not compared; empty cells are never today.
+bool IsTodayCell(std::string_view cellText, int index, DayNumber today);
+
+// True for the Sunday and Saturday columns. Cell 0 to kCellCount - 1.
+bool IsWeekendCell(int cell);
+
+}  // namespace bio
