@@ -28,7 +28,8 @@ inline constexpr int kCycleCount = 3;
 // The chart's window: day index j = 1..28 is the day TargetDay - 14 + j.
 inline constexpr int kChartDays = 28;
 
-// The value, -1 to 1, of a cycle of the given period on day t after birth (t may be negative).
+// The value, -1 to 1, of a cycle of the given period (at least 1) on day t after birth (t may be
+// negative).
 double CycleValue(std::int32_t t, int period);
 
 // What a successful Compute knows. Indices are zero-based: CurveValue[c][j] holds cycle c + 1 on

@@ -23,7 +23,8 @@ inline constexpr DayNumber kLastDay = 2958465;
 // separators, no two-digit or missing year.
 bool IsDateText(std::string_view text);
 
-// The day number of a text for which IsDateText holds.
+// The day number of a text for which IsDateText holds; 0 for any other text, so callers check
+// first.
 DayNumber DayNumberOf(std::string_view text);
 
 // "dd.mm.yyyy" and "d.m.yyyy"; the year always has four digits. Empty outside
@@ -39,7 +40,8 @@ std::int16_t DayOfMonth(DayNumber day);
 std::int16_t MonthOf(DayNumber day);  // 1 to 12
 std::int16_t YearOf(DayNumber day);
 
-// The day number of a calendar date; month 1 to 12, any day of it.
+// The day number of a calendar date; month 1 to 12, any day of it, any year (results beyond the
+// 32-bit range saturate).
 DayNumber DayNumberFromParts(int year, int month, int day);
 
 // 1 for Sunday, 2 for Monday, ... 7 for Saturday.

@@ -17,12 +17,13 @@ std::int32_t RoundToInt32(double value);
 
 // The number at the start of a text: leading blanks, an optional sign, digits and an optional
 // full stop with further digits, read up to the first other character; 0 where there is none.
-// No exponent, no radix prefix; a blank ends the number ("1 2" gives 1).
+// No exponent, no radix prefix; a blank ends the number ("1 2" gives 1). Any length and any bytes
+// are safe: a whole part too large for a double gives an infinity.
 double NumericPrefix(std::string_view text);
 
 // A whole text as a number in the user's locale: an optional leading sign, digits, and optionally
 // the decimal separator followed by digits; blanks around it are ignored. Anything else fails,
-// the empty text, group separators and exponents included.
+// the empty text, group separators, exponents and numbers too large for a double included.
 std::optional<double> NumberOfText(std::string_view text, std::string_view decimalSeparator);
 
 // The shortest decimal text of a whole number ("1582", "-3").
@@ -33,6 +34,7 @@ std::string SignedText(std::int16_t number);
 
 // "#0.000": optional minus, at least one integer digit, the separator and three decimals,
 // rounded half to even on the third decimal. A value that rounds to zero has no minus sign.
+// Infinities and NaN are written as "inf", "-inf" and "nan".
 std::string ValueText(double value, std::string_view decimalSeparator);
 
 }  // namespace bio

@@ -1,0 +1,193 @@
+#include "model/date_text.h"
+
+#include <ctime>
+#include <limits>
+
+namespace bio {
+namespace {
+
+// Hinnant's days_from_civil / civil_from_days, counted from 01.01.1970 in 64 bits so that any
+// int year stays defined. The epoch moves to 30.12.1899 at the edges.
+constexpr std::int64_t kEpochFromUnix = -25569;  // 30.12.1899 is 25569 days before 01.01.1970
+
+struct Civil {
+  std::int64_t year;
+  int month;  // 1 to 12
+  int day;    // 1 to 31
+};
+
+constexpr std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
+  year -= month <= 2 ? 1 : 0;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t yearOfEra = year - era * 400;  // 0 to 399
+  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+constexpr Civil CivilFromDays(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;  // 0 to 146096
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // 0 to 399
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
+  const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+  const int month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+  return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+constexpr Civil CivilOf(DayNumber day) {
+  return CivilFromDays(std::int64_t{day} + kEpochFromUnix);
+}
+
+static_assert(DaysFromCivil(1899, 12, 30) == kEpochFromUnix);
+static_assert(DaysFromCivil(1, 1, 1) - kEpochFromUnix == kFirstDay);
+static_assert(DaysFromCivil(9999, 12, 31) - kEpochFromUnix == kLastDay);
+
+constexpr bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+constexpr int DaysInMonth(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads minDigits to maxDigits decimal digits at pos and advances it; -1 when there are too few.
+// At most four digits, so the value cannot overflow.
+int ReadNumber(std::string_view text, std::size_t& pos, int minDigits, int maxDigits) {
+  int value = 0;
+  int count = 0;
+  while (count < maxDigits && pos < text.size() && IsDigit(text[pos])) {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+    ++count;
+  }
+  return count >= minDigits ? value : -1;
+}
+
+bool ReadFullStop(std::string_view text, std::size_t& pos) {
+  if (pos >= text.size() || text[pos] != '.') {
+    return false;
+  }
+  ++pos;
+  return true;
+}
+
+struct DateParts {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+
+// The parts of a "d.m.yyyy" text naming an existing date from the year 0001 on.
+bool ParseDateText(std::string_view text, DateParts& parts) {
+  std::size_t pos = 0;
+  parts.day = ReadNumber(text, pos, 1, 2);
+  if (parts.day < 0 || !ReadFullStop(text, pos)) {
+    return false;
+  }
+  parts.month = ReadNumber(text, pos, 1, 2);
+  if (parts.month < 0 || !ReadFullStop(text, pos)) {
+    return false;
+  }
+  parts.year = ReadNumber(text, pos, 4, 4);
+  return parts.year >= 1 && pos == text.size() && parts.month >= 1 && parts.month <= 12 &&
+         parts.day >= 1 && parts.day <= DaysInMonth(parts.year, parts.month);
+}
+
+bool InRange(DayNumber day) {
+  return day >= kFirstDay && day <= kLastDay;
+}
+
+// Appends value with at least the given number of digits, leading zeros filling up.
+void AppendPadded(std::string& out, std::int64_t value, int width) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  out.append(width > count ? width - count : 0, '0');
+  while (count > 0) {
+    out.push_back(digits[--count]);
+  }
+}
+
+std::string DateText(DayNumber day, int dayMonthWidth) {
+  if (!InRange(day)) {
+    return {};
+  }
+  const Civil civil = CivilOf(day);
+  std::string text;
+  text.reserve(10);
+  AppendPadded(text, civil.day, dayMonthWidth);
+  text.push_back('.');
+  AppendPadded(text, civil.month, dayMonthWidth);
+  text.push_back('.');
+  AppendPadded(text, civil.year, 4);
+  return text;
+}
+
+}  // namespace
+
+bool IsDateText(std::string_view text) {
+  DateParts parts;
+  return ParseDateText(text, parts);
+}
+
+DayNumber DayNumberOf(std::string_view text) {
+  DateParts parts;
+  if (!ParseDateText(text, parts)) {
+    return 0;
+  }
+  return DayNumberFromParts(parts.year, parts.month, parts.day);
+}
+
+std::string LongDateText(DayNumber day) {
+  return DateText(day, 2);
+}
+
+std::string ShortDateText(DayNumber day) {
+  return DateText(day, 1);
+}
+
+DayNumber Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return DayNumberFromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::int16_t DayOfMonth(DayNumber day) {
+  return static_cast<std::int16_t>(CivilOf(day).day);
+}
+
+std::int16_t MonthOf(DayNumber day) {
+  return static_cast<std::int16_t>(CivilOf(day).month);
+}
+
+std::int16_t YearOf(DayNumber day) {
+  return static_cast<std::int16_t>(CivilOf(day).year);
+}
+
+DayNumber DayNumberFromParts(int year, int month, int day) {
+  const std::int64_t days = DaysFromCivil(year, month, day) - kEpochFromUnix;
+  constexpr std::int64_t kMin = std::numeric_limits<DayNumber>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<DayNumber>::max();
+  return static_cast<DayNumber>(days < kMin ? kMin : days > kMax ? kMax : days);
+}
+
+std::int16_t WeekdayOf(DayNumber day) {
+  // Day 0, 30.12.1899, was a Saturday (7); day 1 a Sunday (1).
+  const int sinceSaturday = (day % 7 + 7) % 7;
+  return static_cast<std::int16_t>((sinceSaturday + 6) % 7 + 1);
+}
+
+}  // namespace bio
