@@ -1,0 +1,276 @@
+#include "main_window/frm_bio.h"
+
+#include <QApplication>
+
+#include "main_window/birth_date_file.h"
+#include "main_window/birth_date_items.h"
+#include "model/date_text.h"
+#include "platform/application.h"
+#include "platform/clock.h"
+#include "platform/icons.h"
+#include "platform/message_box.h"
+
+namespace bio {
+namespace {
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kLightCyan{192, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr FontSpec kTimes{"Times New Roman", 9.75};
+
+constexpr FormSpec kForm{"Biorhythmus", 9690, 5175, BorderStyle::kSizable};
+
+// clang-format off
+constexpr ControlSpec kControls[] = {
+  {.name = "Label1", .kind = ControlKind::kLabel, .caption = "&Geburtstag:",
+   .left = 120, .top = 150, .width = 1095, .height = 255, .tabIndex = 0},
+  {.name = "Text1", .kind = ControlKind::kTextBox, .caption = "01.01.1900",
+   .left = 1080, .top = 120, .width = 975, .height = 285, .tabIndex = 1, .maxLength = 10},
+  {.name = "Label2", .kind = ControlKind::kLabel, .caption = "Berechne für &Da&tum:",
+   .left = 2200, .top = 150, .width = 1470, .height = 195, .tabIndex = 2,
+   .autoSize = true, .alignment = Alignment::kRight},
+  {.name = "Text2", .kind = ControlKind::kTextBox, .caption = "02.01.1900",
+   .left = 3780, .top = 120, .width = 975, .height = 285, .tabIndex = 3, .maxLength = 10},
+  {.name = "Command1", .kind = ControlKind::kButton, .caption = "Be&rechnen",
+   .left = 5280, .top = 480, .width = 375, .height = 285, .tabIndex = 4, .visible = false},
+  {.name = "Command2", .kind = ControlKind::kButton, .caption = "&Beenden",
+   .left = 8520, .top = 120, .width = 1095, .height = 285, .tabIndex = 5},
+  {.name = "Command3", .kind = ControlKind::kButton, .caption = "&Drucken",
+   .left = 5760, .top = 480, .width = 255, .height = 285, .tabIndex = 6, .visible = false},
+  {.name = "Command5", .kind = ControlKind::kButton, .caption = "&Info",
+   .left = 7440, .top = 120, .width = 975, .height = 285, .tabIndex = 7},
+  {.name = "Label4", .kind = ControlKind::kLabel, .caption = "Label4",
+   .left = 600, .top = 480, .width = 525, .height = 225, .tabIndex = 8,
+   .autoSize = true, .foreColor = kRed, .font = kTimes},
+  {.name = "Label6", .kind = ControlKind::kLabel, .caption = "Label6",
+   .left = 1800, .top = 480, .width = 525, .height = 225, .tabIndex = 9,
+   .autoSize = true, .foreColor = kRed, .font = kTimes},
+  {.name = "Picture1", .kind = ControlKind::kPicture,
+   .left = 120, .top = 1200, .width = 9495, .height = 3735, .tabIndex = 10,
+   .backColor = kLightCyan},
+  {.name = "Label3", .kind = ControlKind::kLabel, .caption = "Alter:",
+   .left = 120, .top = 480, .width = 450, .height = 225, .tabIndex = 11,
+   .autoSize = true, .foreColor = kRed, .font = kTimes},
+  {.name = "Command7", .kind = ControlKind::kButton, .caption = "F",
+   .left = 5760, .top = 120, .width = 375, .height = 285, .tabIndex = 12},
+  {.name = "Command8", .kind = ControlKind::kButton, .caption = "H",
+   .left = 4810, .top = 120, .width = 375, .height = 285, .tabIndex = 13, .visible = false},
+  {.name = "Command9", .kind = ControlKind::kButton, .caption = ">>",
+   .left = 8040, .top = 840, .width = 1575, .height = 255, .tabIndex = 14},
+  {.name = "Command10", .kind = ControlKind::kButton, .caption = "<<",
+   .left = 120, .top = 840, .width = 1575, .height = 255, .tabIndex = 15},
+  {.name = "Command11", .kind = ControlKind::kButton, .caption = "K",
+   .left = 5280, .top = 120, .width = 375, .height = 285, .tabIndex = 16},
+};
+// clang-format on
+
+// The fit of the chart: the picture box keeps 315 twips of the window's outer width and 1845 of
+// its height free, which leaves its designed size in the designed window.
+constexpr int kPictureLeft = 120;
+constexpr int kPictureTop = 1200;
+constexpr int kFreeWidth = 315;
+constexpr int kFreeHeight = 1845;
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Date boxes take digits, the full stop and backspace; every other key is refused.
+void DateKeyFilter(int& keyAscii) {
+  const bool allowed = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == '.' || keyAscii == 8;
+  if (!allowed) {
+    keyAscii = 0;
+  }
+}
+
+}  // namespace
+
+FrmBio::FrmBio(QWidget* parent)
+    : Form(kForm, kControls, parent),
+      Text1(TextBoxNamed("Text1")),
+      Text2(TextBoxNamed("Text2")),
+      Label4(LabelNamed("Label4")),
+      Label6(LabelNamed("Label6")),
+      Picture1(PictureNamed("Picture1")),
+      Command1(ButtonNamed("Command1")),
+      Command2(ButtonNamed("Command2")),
+      Command3(ButtonNamed("Command3")),
+      Command5(ButtonNamed("Command5")),
+      Command7(ButtonNamed("Command7")),
+      Command8(ButtonNamed("Command8")),
+      Command9(ButtonNamed("Command9")),
+      Command10(ButtonNamed("Command10")),
+      Command11(ButtonNamed("Command11")) {
+  setWindowIcon(ProgramIcon());
+  connect(Text1, &TextBox::Change, this, &FrmBio::Text1_Change);
+  connect(Text1, &TextBox::KeyPress, this, &FrmBio::Text1_KeyPress);
+  connect(Text2, &TextBox::Change, this, &FrmBio::Text2_Change);
+  connect(Text2, &TextBox::KeyPress, this, &FrmBio::Text2_KeyPress);
+  connect(Command1, &Button::Click, this, &FrmBio::Command1_Click);
+  connect(Command2, &Button::Click, this, &FrmBio::Command2_Click);
+  connect(Command3, &Button::Click, this, &FrmBio::Command3_Click);
+  connect(Command5, &Button::Click, this, &FrmBio::Command5_Click);
+  connect(Command7, &Button::Click, this, &FrmBio::Command7_Click);
+  connect(Command7, &Button::MouseMove, this, &FrmBio::Command7_MouseMove);
+  connect(Command8, &Button::Click, this, &FrmBio::Command8_Click);
+  connect(Command8, &Button::MouseMove, this, &FrmBio::Command8_MouseMove);
+  connect(Command9, &Button::Click, this, &FrmBio::Command9_Click);
+  connect(Command9, &Button::MouseMove, this, &FrmBio::Command9_MouseMove);
+  connect(Command10, &Button::Click, this, &FrmBio::Command10_Click);
+  connect(Command10, &Button::MouseMove, this, &FrmBio::Command10_MouseMove);
+  connect(Command11, &Button::Click, this, &FrmBio::Command11_Click);
+  connect(Command11, &Button::MouseMove, this, &FrmBio::Command11_MouseMove);
+}
+
+void FrmBio::Form_Load() {
+  Move((ScreenWidth() - OuterWidth()) / 2, (ScreenHeight() - OuterHeight()) / 2);
+  // The toggle finds the light scheme and so starts the program in the dark one.
+  ColorBase = kLightScheme;
+  Command7_Click();
+  Text2->SetText(FromUtf8(LongDateText(CurrentDay())));
+  LoadBirthDate();
+  Compute();
+}
+
+void FrmBio::Form_Activate() { Text2->setFocus(); }
+
+void FrmBio::Form_Resize() { RedrawChart(); }
+
+void FrmBio::Form_Paint() { RedrawChart(); }
+
+void FrmBio::Form_MouseMove() { SetTitle(BirthTitle()); }
+
+void FrmBio::Form_Unload() {
+  SaveBirthDate();
+  QApplication::quit();
+}
+
+void FrmBio::Text1_Change() {
+  SetTitle(BirthTitle());
+  if (Text1->Text().size() == 10) {
+    Compute();
+  }
+}
+
+void FrmBio::Text1_KeyPress(int& keyAscii) { DateKeyFilter(keyAscii); }
+
+void FrmBio::Text2_Change() {
+  if (Text2->Text().size() == 10) {
+    Compute();
+  }
+  Command8->setVisible(Text2->Text() != FromUtf8(LongDateText(CurrentDay())));
+}
+
+void FrmBio::Text2_KeyPress(int& keyAscii) { DateKeyFilter(keyAscii); }
+
+void FrmBio::Command1_Click() { Compute(); }
+
+void FrmBio::Command2_Click() { Unload(); }
+
+void FrmBio::Command3_Click() {}
+
+void FrmBio::Command5_Click() {}
+
+void FrmBio::Command7_Click() {
+  if (ColorBase == kLightScheme) {
+    ColorBase = kDarkScheme;
+    Picture1->SetBackColor(QColor(kBlack.r, kBlack.g, kBlack.b));
+  } else {
+    ColorBase = kLightScheme;
+    Picture1->SetBackColor(QColor(kLightCyan.r, kLightCyan.g, kLightCyan.b));
+  }
+  Compute();
+}
+
+void FrmBio::Command7_MouseMove() { SetTitle(QStringLiteral("Stellt andere Farben ein.")); }
+
+void FrmBio::Command8_Click() { Text2->SetText(FromUtf8(LongDateText(CurrentDay()))); }
+
+void FrmBio::Command8_MouseMove() { SetTitle(QStringLiteral("Biorhythmus für heutiges Datum.")); }
+
+void FrmBio::Command9_Click() { StepTargetDate(+1); }
+
+void FrmBio::Command9_MouseMove() { SetTitle(QStringLiteral("1 Tag vor")); }
+
+void FrmBio::Command10_Click() { StepTargetDate(-1); }
+
+void FrmBio::Command10_MouseMove() { SetTitle(QStringLiteral("1 Tag zurück")); }
+
+void FrmBio::Command11_Click() {}
+
+void FrmBio::Command11_MouseMove() { SetTitle(QStringLiteral("Kalender")); }
+
+void FrmBio::Compute() {
+  const ComputeResult result =
+      bio::Compute(Text1->Text().toStdString(), Text2->Text().toStdString(), DecimalSeparator());
+  if (result.outcome != ComputeOutcome::Computed) {
+    MsgBox(FromUtf8(MessageOf(result.outcome)), FromUtf8(kComputeMessageTitle));
+    return;
+  }
+  state_ = result.state;
+  Label4->SetCaption(FromUtf8(result.dayCountLine));
+  ShowDayValues(result.dayValuesLine);
+  RedrawChart();
+}
+
+void FrmBio::ShowDayValues(const std::string& dayValuesLine) {
+  Label6->SetCaption(QString());
+  Label6->SetCaption(FromUtf8(dayValuesLine));
+}
+
+void FrmBio::RedrawChart() {
+  const int width = OuterWidth() > kFreeWidth ? OuterWidth() - kFreeWidth : ToTwips(Picture1->width());
+  const int height =
+      OuterHeight() > kFreeHeight ? OuterHeight() - kFreeHeight : ToTwips(Picture1->height());
+  SetControlGeometry(Picture1, kPictureLeft, kPictureTop, width, height);
+  Picture1->Draw([this](DrawingSurface& surface) {
+    DrawChart(surface, state_,
+              ScreenChartStyle(surface.InnerWidth(), surface.InnerHeight(), ColorBase));
+  });
+}
+
+// The step writes the short form first, then the long one, as a date typed by hand would be
+// completed; each change is computed as usual. A text that is no date cannot be stepped: the
+// user is told so, as Compute would. At the ends of the supported dates the step stops.
+void FrmBio::StepTargetDate(int days) {
+  const std::string text = Text2->Text().toStdString();
+  if (!IsDateText(text)) {
+    MsgBox(FromUtf8(MessageOf(ComputeOutcome::InvalidDate)), FromUtf8(kComputeMessageTitle));
+    return;
+  }
+  const DayNumber day = DayNumberOf(text) + days;
+  if (day < kFirstDay || day > kLastDay) {
+    return;
+  }
+  Text2->SetText(FromUtf8(ShortDateText(day)));
+  Text2->SetText(FromUtf8(LongDateText(DayNumberOf(Text2->Text().toStdString()))));
+}
+
+void FrmBio::LoadBirthDate() {
+  const std::optional<QByteArray> contents = ReadBirthDateFile(QDir::current());
+  if (!contents) {
+    Text1->SetText(QStringLiteral("01.01.1900"));
+  } else {
+    // The file is 8-bit text; Latin-1 gives each byte one character and back, unchanged.
+    for (const std::string& item :
+         BirthDateItems(std::string_view(contents->constData(),
+                                         static_cast<std::size_t>(contents->size())))) {
+      Text1->SetText(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
+      SetTitle(BirthTitle());
+    }
+  }
+  SetTitle(BirthTitle());
+}
+
+void FrmBio::SaveBirthDate() {
+  if (!WriteBirthDateFile(QDir::current(), Text1->Text().toLatin1())) {
+    MsgBox(QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
+               .arg(QDir::current().filePath(QString::fromLatin1(kBirthDateFileName))));
+  }
+}
+
+QString FrmBio::BirthTitle() const {
+  return QStringLiteral("Biorhythmus für Geburtsdatum: ") + Text1->Text();
+}
+
+}  // namespace bio

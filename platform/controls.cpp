@@ -1,0 +1,221 @@
+#include "platform/controls.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <optional>
+
+#include "platform/painter_surface.h"
+#include "platform/twips.h"
+
+namespace bio {
+namespace {
+
+constexpr int kBackspace = 8;
+constexpr int kFirstPrintable = 32;
+
+// Keys that reach the clipboard or the undo history without typing a character.
+bool IsClipboardOrUndoKey(const QKeyEvent& event) {
+  return event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut) ||
+         event.matches(QKeySequence::Copy) || event.matches(QKeySequence::Undo) ||
+         event.matches(QKeySequence::Redo) || event.matches(QKeySequence::SelectAll);
+}
+
+// The character code a key stands for, as a classic text box reports it: printable characters,
+// backspace 8, Enter 13, Escape 27, Ctrl with a letter its control code (Ctrl+V 22). Nothing
+// for keys that type no character (arrows, Home, Delete, ...), which keep their editing use.
+std::optional<int> KeyAsciiOf(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
+    return std::nullopt;
+  }
+  switch (event.key()) {
+    case Qt::Key_Backspace:
+      return (modifiers & Qt::ControlModifier) ? 127 : kBackspace;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Escape:
+      return 27;
+    default:
+      break;
+  }
+  if (modifiers & Qt::ControlModifier) {
+    if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+      return event.key() - Qt::Key_A + 1;
+    }
+    return std::nullopt;
+  }
+  const QList<uint> characters = event.text().toUcs4();
+  if (characters.isEmpty() || characters.front() < kFirstPrintable || characters.front() == 127) {
+    return std::nullopt;
+  }
+  return static_cast<int>(characters.front());
+}
+
+}  // namespace
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+  // Every way in goes through KeyPress: no input method, no dropping of text.
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  setAcceptDrops(false);
+  connect(this, &QLineEdit::textChanged, this, &TextBox::Change);
+}
+
+void TextBox::Type(const QString& characters) {
+  for (const uint character : characters.toUcs4()) {
+    TypeCharacter(static_cast<int>(character));
+  }
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event) {
+  const std::optional<int> keyAscii = KeyAsciiOf(*event);
+  if (!keyAscii) {
+    if (IsClipboardOrUndoKey(*event) || (event->modifiers() & Qt::AltModifier)) {
+      event->accept();
+    } else {
+      QLineEdit::keyPressEvent(event);
+    }
+    return;
+  }
+  event->accept();
+  TypeCharacter(*keyAscii);
+}
+
+void TextBox::TypeCharacter(int keyAscii) {
+  emit KeyPress(keyAscii);
+  if (keyAscii == kBackspace) {
+    backspace();
+    return;
+  }
+  // Control codes that survive the handler edit nothing: they are not text.
+  if (keyAscii < kFirstPrintable || keyAscii == 127) {
+    return;
+  }
+  if (maxLength_ > 0 && text().size() - selectedText().size() >= maxLength_) {
+    return;
+  }
+  const char32_t character = static_cast<char32_t>(keyAscii);
+  insert(QString::fromUcs4(&character, 1));
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  for (QAction* action : menu->actions()) {
+    const QString name = action->objectName();
+    if (name == QLatin1String("edit-undo") || name == QLatin1String("edit-redo")) {
+      menu->removeAction(action);
+    } else if (name == QLatin1String("edit-paste")) {
+      disconnect(action, &QAction::triggered, nullptr, nullptr);
+      connect(action, &QAction::triggered, this,
+              [this] { Type(QApplication::clipboard()->text(QClipboard::Clipboard)); });
+    }
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+      Type(clipboard->text(QClipboard::Selection));
+    }
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+Button::Button(QWidget* parent) : QPushButton(parent) {
+  setMouseTracking(true);
+  setAutoDefault(false);
+  connect(this, &QPushButton::clicked, this, &Button::Click);
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+  // Enter presses the focused button, as Space does.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+void Button::mouseMoveEvent(QMouseEvent* event) {
+  emit MouseMove();
+  QPushButton::mouseMoveEvent(event);
+}
+
+Label::Label(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+void Label::SetCaption(const QString& caption) {
+  setText(caption);
+  if (autoSize_) {
+    FitToCaption();
+  }
+}
+
+void Label::SetAutoSize(bool autoSize) {
+  autoSize_ = autoSize;
+  if (autoSize_) {
+    FitToCaption();
+  }
+}
+
+void Label::FitToCaption() {
+  // A right-aligned label grows to the left, towards its caption's start.
+  const int right = geometry().right();
+  adjustSize();
+  if (alignment() & Qt::AlignRight) {
+    move(right - width() + 1, y());
+  }
+}
+
+PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(2);
+}
+
+int PictureBox::InnerWidth() const { return PixelsToTwips(contentsRect().width(), logicalDpiX()); }
+
+int PictureBox::InnerHeight() const {
+  return PixelsToTwips(contentsRect().height(), logicalDpiY());
+}
+
+void PictureBox::Draw(const std::function<void(DrawingSurface&)>& draw) {
+  const QSize size = contentsRect().size();
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size) * ratio).toSize();
+  if (image_.size() != pixels || image_.devicePixelRatio() != ratio) {
+    image_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
+  }
+  {
+    QPainter painter(&image_);
+    painter.setFont(font());
+    PainterSurface surface(painter, size.width(), size.height(), logicalDpiX(), backColor_);
+    draw(surface);
+  }
+  update();
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  const QRect inner = contentsRect();
+  painter.setClipRect(inner);
+  painter.fillRect(inner, backColor_);
+  painter.drawImage(inner.topLeft(), image_);
+}
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+}  // namespace bio

@@ -1,0 +1,129 @@
+// The controls the windows are built from, each a Qt widget that behaves the way the windows'
+// event rules expect rather than the way Qt does by default:
+// - TextBox raises KeyPress with a character code before anything is inserted, and the handler
+//   can refuse the key by setting the code to 0. Clipboard, undo and control keys arrive as their
+//   control codes (Ctrl+V as 22) and are inserted only if the handler lets them through, which no
+//   handler does; pasting by menu or middle button goes through KeyPress character by character.
+//   The maximum length limits typing only: text set by code is never cut.
+// - TextBox raises Change for every change of its text, by the user or by code, before the
+//   setting call returns; setting the text it already holds raises nothing.
+// - Button raises Click by mouse, Space or Enter, its access key, or Press() from code, and
+//   MouseMove while the mouse moves over it.
+// - Label optionally sizes itself to its caption, keeping the edge it is aligned to.
+// - PictureBox keeps what was drawn on it in a backing image at the screen's pixel ratio.
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <functional>
+
+#include "platform/drawing_surface.h"
+
+namespace bio {
+
+class TextBox : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit TextBox(QWidget* parent = nullptr);
+
+  QString Text() const { return text(); }
+  void SetText(const QString& text) { setText(text); }
+
+  // Characters typing may bring in; 0 for no limit. Text set by code may be longer.
+  void SetMaxLength(int characters) { maxLength_ = characters; }
+  int MaxLength() const { return maxLength_; }
+
+  // Inserts the characters one by one as if typed, each through KeyPress and the length limit.
+  void Type(const QString& characters);
+
+ signals:
+  void Change();
+  void KeyPress(int& keyAscii);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void TypeCharacter(int keyAscii);
+
+  int maxLength_ = 0;
+};
+
+class Button : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit Button(QWidget* parent = nullptr);
+
+  // Presses the button from code: Click is raised before this returns, visible or not.
+  void Press() { emit Click(); }
+
+ signals:
+  void Click();
+  void MouseMove();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+class Label : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit Label(QWidget* parent = nullptr);
+
+  QString Caption() const { return text(); }
+  void SetCaption(const QString& caption);
+  void SetAutoSize(bool autoSize);
+
+ private:
+  void FitToCaption();
+
+  bool autoSize_ = false;
+};
+
+class PictureBox : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit PictureBox(QWidget* parent = nullptr);
+
+  QColor BackColor() const { return backColor_; }
+  void SetBackColor(QColor color) { backColor_ = color; }
+
+  // The drawable area inside the border, in twips.
+  int InnerWidth() const;
+  int InnerHeight() const;
+
+  // Draws with `draw` into the backing image, then shows the result.
+  void Draw(const std::function<void(DrawingSurface&)>& draw);
+
+  // What was last drawn, at the screen's pixel ratio.
+  const QImage& Image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor backColor_{Qt::white};
+  QImage image_;
+};
+
+class ListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit ListBox(QWidget* parent = nullptr);
+
+  void AddItem(const QString& line) { addItem(line); }
+};
+
+}  // namespace bio

@@ -1,0 +1,343 @@
+#include "platform/form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/twips.h"
+
+namespace bio {
+namespace {
+
+// The frame a layout was designed for, in twips: border and title bar together.
+struct FrameSize {
+  int width;
+  int height;
+};
+constexpr FrameSize kSizableFrame{120, 405};
+constexpr FrameSize kFixedFrame{90, 375};
+
+FrameSize FrameOf(BorderStyle border) {
+  return border == BorderStyle::kSizable ? kSizableFrame : kFixedFrame;
+}
+
+// The form that was last made active, to tell a switch between our own windows from a return
+// from another program.
+Form* lastActiveForm = nullptr;
+
+QColor ToQColor(Rgb color) { return QColor(color.r, color.g, color.b); }
+
+void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, Rgb color) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, ToQColor(color));
+  widget->setPalette(palette);
+}
+
+Qt::Alignment ToQtAlignment(Alignment alignment) {
+  switch (alignment) {
+    case Alignment::kRight:
+      return Qt::AlignRight;
+    case Alignment::kCenter:
+      return Qt::AlignHCenter;
+    case Alignment::kLeft:
+      break;
+  }
+  return Qt::AlignLeft;
+}
+
+bool TakesFocus(ControlKind kind) {
+  return kind == ControlKind::kTextBox || kind == ControlKind::kButton ||
+         kind == ControlKind::kListBox;
+}
+
+// True when a caption names an access key: an '&' that is not doubled.
+bool HasAccessKey(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] == u'&') {
+      if (caption[i + 1] != u'&') {
+        return true;
+      }
+      ++i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Form::Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget* parent)
+    : QWidget(parent, Qt::Window), border_(form.border) {
+  SetTitle(QString::fromUtf8(form.title));
+  setMouseTracking(true);
+  if (form.backColor) {
+    SetPaletteColor(this, QPalette::Window, *form.backColor);
+    setAutoFillBackground(true);
+  }
+  for (const ControlSpec& spec : controls) {
+    const int count = spec.array.count > 0 ? spec.array.count : 1;
+    for (int i = 0; i < count; ++i) {
+      controls_[{QString::fromLatin1(spec.name), spec.firstIndex + i}] = Create(spec, i);
+    }
+  }
+  SetTabOrderAndBuddies(controls);
+
+  const QSize client(ToPixels(form.clientWidth), ToPixels(form.clientHeight));
+  if (form.border == BorderStyle::kFixedSingle) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(client);
+  } else {
+    resize(client);
+  }
+}
+
+Form::~Form() {
+  if (lastActiveForm == this) {
+    lastActiveForm = nullptr;
+  }
+}
+
+QWidget* Form::Create(const ControlSpec& spec, int index) {
+  QWidget* parent = spec.container ? Find(spec.container, 0) : this;
+  const QString caption = QString::fromUtf8(spec.caption);
+  QWidget* widget = nullptr;
+  switch (spec.kind) {
+    case ControlKind::kLabel: {
+      auto* label = new Label(parent);
+      label->setAlignment(ToQtAlignment(spec.alignment) | Qt::AlignTop);
+      if (spec.border) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+      }
+      if (spec.backColor) {
+        label->setAutoFillBackground(true);
+        SetPaletteColor(label, QPalette::Window, *spec.backColor);
+      }
+      if (spec.foreColor) {
+        SetPaletteColor(label, QPalette::WindowText, *spec.foreColor);
+      }
+      label->SetCaption(caption);
+      widget = label;
+      break;
+    }
+    case ControlKind::kTextBox: {
+      auto* textBox = new TextBox(parent);
+      textBox->setAlignment(ToQtAlignment(spec.alignment));
+      textBox->SetMaxLength(spec.maxLength);
+      textBox->SetText(caption);
+      widget = textBox;
+      break;
+    }
+    case ControlKind::kButton: {
+      auto* button = new Button(parent);
+      button->setText(caption);
+      if (spec.backColor) {
+        SetPaletteColor(button, QPalette::Button, *spec.backColor);
+      }
+      widget = button;
+      break;
+    }
+    case ControlKind::kPicture: {
+      auto* picture = new PictureBox(parent);
+      if (spec.backColor) {
+        picture->SetBackColor(ToQColor(*spec.backColor));
+      }
+      widget = picture;
+      break;
+    }
+    case ControlKind::kListBox: {
+      auto* list = new ListBox(parent);
+      if (spec.backColor) {
+        SetPaletteColor(list, QPalette::Base, *spec.backColor);
+      }
+      widget = list;
+      break;
+    }
+    case ControlKind::kFrame: {
+      auto* frame = new QFrame(parent);
+      frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+      if (spec.backColor) {
+        frame->setAutoFillBackground(true);
+        SetPaletteColor(frame, QPalette::Window, *spec.backColor);
+      }
+      widget = frame;
+      break;
+    }
+  }
+  widget->setObjectName(spec.array.count > 0
+                            ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.firstIndex + index)
+                            : QString::fromLatin1(spec.name));
+  if (spec.font.family) {
+    QFont font(QString::fromLatin1(spec.font.family));
+    font.setPointSizeF(spec.font.points);
+    font.setBold(spec.font.bold);
+    widget->setFont(font);
+  }
+  const int columns = std::max(spec.array.columns, 1);
+  SetControlGeometry(widget, spec.left + spec.array.stepLeft * (index % columns),
+                     spec.top + spec.array.stepTop * (index / columns), spec.width, spec.height);
+  if (spec.autoSize) {
+    static_cast<Label*>(widget)->SetAutoSize(true);
+  }
+  if (TakesFocus(spec.kind) && spec.tabIndex < 0) {
+    widget->setFocusPolicy(Qt::ClickFocus);
+  }
+  widget->setVisible(spec.visible);
+  return widget;
+}
+
+void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
+  std::vector<const ControlSpec*> ordered;
+  for (const ControlSpec& spec : controls) {
+    if (spec.tabIndex >= 0) {
+      ordered.push_back(&spec);
+    }
+  }
+  std::stable_sort(ordered.begin(), ordered.end(), [](const ControlSpec* a, const ControlSpec* b) {
+    return a->tabIndex < b->tabIndex;
+  });
+
+  // Every element of an array takes the array's place in the order.
+  std::vector<std::pair<const ControlSpec*, QWidget*>> chain;
+  for (const ControlSpec* spec : ordered) {
+    const int count = spec->array.count > 0 ? spec->array.count : 1;
+    for (int i = 0; i < count; ++i) {
+      chain.emplace_back(spec, Find(spec->name, spec->firstIndex + i));
+    }
+  }
+  QWidget* previous = nullptr;
+  for (const auto& [spec, widget] : chain) {
+    if (!TakesFocus(spec->kind)) {
+      continue;
+    }
+    if (previous) {
+      setTabOrder(previous, widget);
+    }
+    previous = widget;
+  }
+  // A label's access key moves the focus to the control that follows it in the tab order.
+  for (auto it = chain.begin(); it != chain.end(); ++it) {
+    if (it->first->kind != ControlKind::kLabel ||
+        !HasAccessKey(QString::fromUtf8(it->first->caption))) {
+      continue;
+    }
+    const auto next = std::find_if(it + 1, chain.end(),
+                                   [](const auto& entry) { return TakesFocus(entry.first->kind); });
+    if (next != chain.end()) {
+      static_cast<QLabel*>(it->second)->setBuddy(next->second);
+    }
+  }
+}
+
+QWidget* Form::Find(const char* name, int index) const {
+  const auto it = controls_.find({QString::fromLatin1(name), index});
+  Q_ASSERT_X(it != controls_.end(), "Form::Find", name);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+TextBox* Form::TextBoxNamed(const char* name, int index) const {
+  return qobject_cast<TextBox*>(Find(name, index));
+}
+Button* Form::ButtonNamed(const char* name, int index) const {
+  return qobject_cast<Button*>(Find(name, index));
+}
+Label* Form::LabelNamed(const char* name, int index) const {
+  return qobject_cast<Label*>(Find(name, index));
+}
+PictureBox* Form::PictureNamed(const char* name, int index) const {
+  return qobject_cast<PictureBox*>(Find(name, index));
+}
+ListBox* Form::ListBoxNamed(const char* name, int index) const {
+  return qobject_cast<ListBox*>(Find(name, index));
+}
+QFrame* Form::FrameNamed(const char* name, int index) const {
+  return qobject_cast<QFrame*>(Find(name, index));
+}
+
+void Form::Show() {
+  if (!loaded_) {
+    loaded_ = true;
+    Form_Load();
+    if (unloaded_) {
+      return;
+    }
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void Form::SetTitle(const QString& title) {
+  title_ = title;
+  // Qt reads "[*]" as the modified mark; doubled it shows as itself.
+  setWindowTitle(QString(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
+
+int Form::ToPixels(int twips) const { return TwipsToPixels(twips, logicalDpiX()); }
+int Form::ToTwips(int pixels) const { return PixelsToTwips(pixels, logicalDpiX()); }
+
+void Form::SetControlGeometry(QWidget* control, int left, int top, int width, int height) {
+  control->setGeometry(ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height));
+}
+
+int Form::Left() const { return ToTwips(x()); }
+int Form::Top() const { return ToTwips(y()); }
+void Form::Move(int left, int top) { move(ToPixels(left), ToPixels(top)); }
+int Form::OuterWidth() const { return ToTwips(width()) + FrameOf(border_).width; }
+int Form::OuterHeight() const { return ToTwips(height()) + FrameOf(border_).height; }
+
+void Form::SetOuterSize(int width, int height) {
+  resize(ToPixels(width - FrameOf(border_).width), ToPixels(height - FrameOf(border_).height));
+}
+
+int Form::ScreenWidth() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return PixelsToTwips(screen->geometry().width(), qRound(screen->logicalDotsPerInchX()));
+}
+
+int Form::ScreenHeight() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return PixelsToTwips(screen->geometry().height(), qRound(screen->logicalDotsPerInchY()));
+}
+
+bool Form::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && loaded_ && lastActiveForm != this) {
+    lastActiveForm = this;
+    Form_Activate();
+  }
+  return QWidget::event(event);
+}
+
+void Form::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (loaded_) {
+    Form_Resize();
+  }
+}
+
+void Form::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (loaded_) {
+    Form_Paint();
+  }
+}
+
+void Form::mouseMoveEvent(QMouseEvent* event) {
+  // Qt hands a move over a control on to its window; here it stays the control's.
+  if (!childAt(event->position().toPoint())) {
+    Form_MouseMove();
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+  if (!unloaded_) {
+    unloaded_ = true;
+    Form_Unload();
+  }
+  QWidget::closeEvent(event);
+}
+
+}  // namespace bio

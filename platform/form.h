@@ -1,0 +1,144 @@
+// A window built from a table of controls in twips, with the events its rules are written
+// against. The table is the window's design: positions, sizes, captions, colours, fonts,
+// visibility and tab order read as in the window's layout; the events arrive as virtual
+// handlers named like the window's rules (Form_Load, Form_Activate, ...).
+//
+// Where Qt's defaults differ from what the windows expect, Form and its controls adapt them:
+// - Load runs once, before the window is first shown (Show), so a message box raised there
+//   appears before the window does.
+// - Activate runs when the window becomes the active one of this program, not again when the
+//   user merely returns from another program.
+// - MouseMove runs only while the mouse is over the window's own background; over a control it
+//   belongs to that control (Qt would pass it on to the window).
+// - Unload runs once, whether the window is closed by its close box or by code.
+// - The outer size is the client area plus the frame the layout was designed for (120 x 405
+//   twips for a sizable window), whatever the window manager draws, so a layout that fills the
+//   window fits its client area on every desktop.
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/drawing_surface.h"
+
+namespace bio {
+
+enum class ControlKind { kLabel, kTextBox, kButton, kPicture, kListBox, kFrame };
+enum class Alignment { kLeft, kRight, kCenter };
+enum class BorderStyle { kSizable, kFixedSingle };
+
+struct FontSpec {
+  const char* family = nullptr;  // nullptr: the program's default font
+  double points = 0;
+  bool bold = false;
+};
+
+// A row of controls sharing a name and handlers: element i lies at
+// (left + stepLeft * (i % columns), top + stepTop * (i / columns)).
+struct ArraySpec {
+  int count = 0;
+  int columns = 1;
+  int stepLeft = 0;
+  int stepTop = 0;
+};
+
+struct ControlSpec {
+  const char* name;
+  ControlKind kind;
+  const char* caption = "";  // '&' marks the access key
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int tabIndex = -1;  // order of focus; -1 keeps the control out of the tab order
+  bool visible = true;
+  bool autoSize = false;
+  bool border = false;
+  Alignment alignment = Alignment::kLeft;
+  int maxLength = 0;  // text boxes: characters that typing may bring in; 0 for no limit
+  std::optional<Rgb> foreColor{};
+  std::optional<Rgb> backColor{};
+  FontSpec font{};
+  const char* container = nullptr;  // the frame the control lies in, positioned relative to it
+  ArraySpec array{};
+  int firstIndex = 0;  // index of the array's first element, when a row continues an array
+};
+
+struct FormSpec {
+  const char* title;
+  int clientWidth;
+  int clientHeight;
+  BorderStyle border = BorderStyle::kSizable;
+  std::optional<Rgb> backColor{};
+};
+
+class Form : public QWidget {
+  Q_OBJECT
+
+ public:
+  Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget* parent = nullptr);
+  ~Form() override;
+
+  // Loads the window the first time, then shows it modeless and makes it the active window.
+  void Show();
+  // Closes the window; Unload runs once.
+  void Unload() { close(); }
+  bool IsLoaded() const { return loaded_; }
+
+  QString Title() const { return title_; }
+  void SetTitle(const QString& title);
+
+  // Geometry in twips; the outer size includes the designed frame.
+  int Left() const;
+  int Top() const;
+  void Move(int left, int top);
+  int OuterWidth() const;
+  int OuterHeight() const;
+  void SetOuterSize(int width, int height);
+  static int ScreenWidth();
+  static int ScreenHeight();
+
+ protected:
+  virtual void Form_Load() {}
+  virtual void Form_Activate() {}
+  virtual void Form_Resize() {}
+  virtual void Form_Paint() {}
+  virtual void Form_MouseMove() {}
+  virtual void Form_Unload() {}
+
+  // The controls of the table, by name and array index.
+  TextBox* TextBoxNamed(const char* name, int index = 0) const;
+  Button* ButtonNamed(const char* name, int index = 0) const;
+  Label* LabelNamed(const char* name, int index = 0) const;
+  PictureBox* PictureNamed(const char* name, int index = 0) const;
+  ListBox* ListBoxNamed(const char* name, int index = 0) const;
+  QFrame* FrameNamed(const char* name, int index = 0) const;
+
+  // Size and position in twips of a control.
+  void SetControlGeometry(QWidget* control, int left, int top, int width, int height);
+  int ToPixels(int twips) const;
+  int ToTwips(int pixels) const;
+
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QWidget* Create(const ControlSpec& spec, int index);
+  QWidget* Find(const char* name, int index) const;
+  void SetTabOrderAndBuddies(std::span<const ControlSpec> controls);
+
+  BorderStyle border_;
+  std::map<std::pair<QString, int>, QWidget*> controls_;
+  QString title_;
+  bool loaded_ = false;
+  bool unloaded_ = false;
+};
+
+}  // namespace bio

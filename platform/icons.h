@@ -1,0 +1,11 @@
+// The program's icons: 32 x 32 pixels in the classic 16 colours, drawn here as XPM sources.
+#pragma once
+
+#include <QIcon>
+
+namespace bio {
+
+// A white wave crossing a dark green grid on black, in a grey frame: the main and info windows.
+QIcon ProgramIcon();
+
+}  // namespace bio
