@@ -49,8 +49,12 @@ bool WriteBirthDateFile(const QDir& directory, const QByteArray& text) {
   if (!file.open(QIODevice::WriteOnly)) {
     return false;
   }
-  file.write(text);
-  file.write("\r\n", 2);
+  const QByteArray contents = text + "\r\n";
+  // A short write (a full disk) must not count as saved: the old file then stays in place.
+  if (file.write(contents) != contents.size()) {
+    file.cancelWriting();
+    return false;
+  }
   if (!file.commit()) {
     return false;
   }

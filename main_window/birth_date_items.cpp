@@ -3,9 +3,15 @@
 namespace bio {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool EndsLine(char c) { return c == '\n' || c == '\r'; }
-bool EndsItem(char c) { return c == ',' || EndsLine(c); }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool EndsLine(char c) {
+  return c == '\n' || c == '\r';
+}
+bool EndsItem(char c) {
+  return c == ',' || EndsLine(c);
+}
 
 }  // namespace
 

@@ -12,7 +12,9 @@ constexpr int kTickHalfLength = 45;
 
 // Days whose tick carries a date label: 4, 9, 14, 19 and 24, so the labels show the days 10 and
 // 5 before the target day, the target day, and 5 and 10 after it.
-constexpr bool IsLabelledDay(int i) { return i % 5 == 4; }
+constexpr bool IsLabelledDay(int i) {
+  return i % 5 == 4;
+}
 
 }  // namespace
 
@@ -126,8 +128,8 @@ void DrawChart(DrawingSurface& surface, const BioState& state, const ChartStyle&
     for (int j = 2; j <= kChartDays; ++j) {
       const std::int32_t a = RoundToInt32(values[static_cast<std::size_t>(j - 2)] * h);
       const std::int32_t b = RoundToInt32(values[static_cast<std::size_t>(j - 1)] * h);
-      surface.Line(l.x0 + (j - 1) * l.step, static_cast<float>(l.yc - a / 2),
-                   l.x0 + j * l.step, static_cast<float>(l.yc - b / 2));
+      surface.Line(l.x0 + (j - 1) * l.step, static_cast<float>(l.yc - a / 2), l.x0 + j * l.step,
+                   static_cast<float>(l.yc - b / 2));
       // Each name sits at the end of its curve's segment: Körper at day 5, Gefühl 10, Geist 15.
       if (j == 5 * (c + 1)) {
         surface.Print(state.CycleName[static_cast<std::size_t>(c)]);

@@ -40,12 +40,12 @@ inline constexpr std::int16_t kDarkScheme = 9;
 
 struct ChartStyle {
   ChartLayout layout;
-  bool clear = false;        // start from the background (the screen) or draw onto paper
-  int axisWidth = 0;         // pixels for axis and target-day line; 0 keeps the device's width
-  std::int32_t targetTop = 0;     // the target-day line's ends
+  bool clear = false;          // start from the background (the screen) or draw onto paper
+  int axisWidth = 0;           // pixels for axis and target-day line; 0 keeps the device's width
+  std::int32_t targetTop = 0;  // the target-day line's ends
   std::int32_t targetBottom = 0;
-  int labelColor = 0;        // palette number of the date labels and their ticks
-  int firstCurveColor = 0;   // palette number of Körper's curve; Gefühl and Geist follow it
+  int labelColor = 0;       // palette number of the date labels and their ticks
+  int firstCurveColor = 0;  // palette number of Körper's curve; Gefühl and Geist follow it
 };
 
 // The screen's chart in the scheme with the given base (kLightScheme or kDarkScheme).

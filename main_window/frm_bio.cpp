@@ -132,13 +132,21 @@ void FrmBio::Form_Load() {
   Compute();
 }
 
-void FrmBio::Form_Activate() { Text2->setFocus(); }
+void FrmBio::Form_Activate() {
+  Text2->setFocus();
+}
 
-void FrmBio::Form_Resize() { RedrawChart(); }
+void FrmBio::Form_Resize() {
+  RedrawChart();
+}
 
-void FrmBio::Form_Paint() { RedrawChart(); }
+void FrmBio::Form_Paint() {
+  RedrawChart();
+}
 
-void FrmBio::Form_MouseMove() { SetTitle(BirthTitle()); }
+void FrmBio::Form_MouseMove() {
+  SetTitle(BirthTitle());
+}
 
 void FrmBio::Form_Unload() {
   SaveBirthDate();
@@ -152,7 +160,9 @@ void FrmBio::Text1_Change() {
   }
 }
 
-void FrmBio::Text1_KeyPress(int& keyAscii) { DateKeyFilter(keyAscii); }
+void FrmBio::Text1_KeyPress(int& keyAscii) {
+  DateKeyFilter(keyAscii);
+}
 
 void FrmBio::Text2_Change() {
   if (Text2->Text().size() == 10) {
@@ -161,11 +171,17 @@ void FrmBio::Text2_Change() {
   Command8->setVisible(Text2->Text() != FromUtf8(LongDateText(CurrentDay())));
 }
 
-void FrmBio::Text2_KeyPress(int& keyAscii) { DateKeyFilter(keyAscii); }
+void FrmBio::Text2_KeyPress(int& keyAscii) {
+  DateKeyFilter(keyAscii);
+}
 
-void FrmBio::Command1_Click() { Compute(); }
+void FrmBio::Command1_Click() {
+  Compute();
+}
 
-void FrmBio::Command2_Click() { Unload(); }
+void FrmBio::Command2_Click() {
+  Unload();
+}
 
 void FrmBio::Command3_Click() {}
 
@@ -182,23 +198,39 @@ void FrmBio::Command7_Click() {
   Compute();
 }
 
-void FrmBio::Command7_MouseMove() { SetTitle(QStringLiteral("Stellt andere Farben ein.")); }
+void FrmBio::Command7_MouseMove() {
+  SetTitle(QStringLiteral("Stellt andere Farben ein."));
+}
 
-void FrmBio::Command8_Click() { Text2->SetText(FromUtf8(LongDateText(CurrentDay()))); }
+void FrmBio::Command8_Click() {
+  Text2->SetText(FromUtf8(LongDateText(CurrentDay())));
+}
 
-void FrmBio::Command8_MouseMove() { SetTitle(QStringLiteral("Biorhythmus für heutiges Datum.")); }
+void FrmBio::Command8_MouseMove() {
+  SetTitle(QStringLiteral("Biorhythmus für heutiges Datum."));
+}
 
-void FrmBio::Command9_Click() { StepTargetDate(+1); }
+void FrmBio::Command9_Click() {
+  StepTargetDate(+1);
+}
 
-void FrmBio::Command9_MouseMove() { SetTitle(QStringLiteral("1 Tag vor")); }
+void FrmBio::Command9_MouseMove() {
+  SetTitle(QStringLiteral("1 Tag vor"));
+}
 
-void FrmBio::Command10_Click() { StepTargetDate(-1); }
+void FrmBio::Command10_Click() {
+  StepTargetDate(-1);
+}
 
-void FrmBio::Command10_MouseMove() { SetTitle(QStringLiteral("1 Tag zurück")); }
+void FrmBio::Command10_MouseMove() {
+  SetTitle(QStringLiteral("1 Tag zurück"));
+}
 
 void FrmBio::Command11_Click() {}
 
-void FrmBio::Command11_MouseMove() { SetTitle(QStringLiteral("Kalender")); }
+void FrmBio::Command11_MouseMove() {
+  SetTitle(QStringLiteral("Kalender"));
+}
 
 void FrmBio::Compute() {
   const ComputeResult result =
@@ -219,7 +251,8 @@ void FrmBio::ShowDayValues(const std::string& dayValuesLine) {
 }
 
 void FrmBio::RedrawChart() {
-  const int width = OuterWidth() > kFreeWidth ? OuterWidth() - kFreeWidth : ToTwips(Picture1->width());
+  const int width =
+      OuterWidth() > kFreeWidth ? OuterWidth() - kFreeWidth : ToTwips(Picture1->width());
   const int height =
       OuterHeight() > kFreeHeight ? OuterHeight() - kFreeHeight : ToTwips(Picture1->height());
   SetControlGeometry(Picture1, kPictureLeft, kPictureTop, width, height);
@@ -252,9 +285,8 @@ void FrmBio::LoadBirthDate() {
     Text1->SetText(QStringLiteral("01.01.1900"));
   } else {
     // The file is 8-bit text; Latin-1 gives each byte one character and back, unchanged.
-    for (const std::string& item :
-         BirthDateItems(std::string_view(contents->constData(),
-                                         static_cast<std::size_t>(contents->size())))) {
+    for (const std::string& item : BirthDateItems(
+             std::string_view(contents->constData(), static_cast<std::size_t>(contents->size())))) {
       Text1->SetText(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
       SetTitle(BirthTitle());
     }

@@ -28,6 +28,8 @@ void SetUpApplication(QApplication& application) {
   }
 }
 
-std::string DecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
+std::string DecimalSeparator() {
+  return QLocale().decimalPoint().toStdString();
+}
 
 }  // namespace bio

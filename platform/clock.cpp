@@ -10,8 +10,12 @@ std::function<DayNumber()>& Replacement() {
 
 }  // namespace
 
-DayNumber CurrentDay() { return Replacement() ? Replacement()() : Today(); }
+DayNumber CurrentDay() {
+  return Replacement() ? Replacement()() : Today();
+}
 
-void ReplaceTodayForTests(std::function<DayNumber()> today) { Replacement() = std::move(today); }
+void ReplaceTodayForTests(std::function<DayNumber()> today) {
+  Replacement() = std::move(today);
+}
 
 }  // namespace bio

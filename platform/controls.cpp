@@ -152,7 +152,9 @@ void Button::mouseMoveEvent(QMouseEvent* event) {
   QPushButton::mouseMoveEvent(event);
 }
 
-Label::Label(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+Label::Label(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+}
 
 void Label::SetCaption(const QString& caption) {
   setText(caption);
@@ -182,7 +184,9 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
   setLineWidth(2);
 }
 
-int PictureBox::InnerWidth() const { return PixelsToTwips(contentsRect().width(), logicalDpiX()); }
+int PictureBox::InnerWidth() const {
+  return PixelsToTwips(contentsRect().width(), logicalDpiX());
+}
 
 int PictureBox::InnerHeight() const {
   return PixelsToTwips(contentsRect().height(), logicalDpiY());

@@ -27,7 +27,9 @@ FrameSize FrameOf(BorderStyle border) {
 // from another program.
 Form* lastActiveForm = nullptr;
 
-QColor ToQColor(Rgb color) { return QColor(color.r, color.g, color.b); }
+QColor ToQColor(Rgb color) {
+  return QColor(color.r, color.g, color.b);
+}
 
 void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, Rgb color) {
   QPalette palette = widget->palette();
@@ -264,8 +266,11 @@ void Form::Show() {
       return;
     }
   }
+  // An open window comes to the front; a new one is shown on top anyway.
+  if (isVisible()) {
+    raise();
+  }
   show();
-  raise();
   activateWindow();
 }
 
@@ -275,18 +280,32 @@ void Form::SetTitle(const QString& title) {
   setWindowTitle(QString(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
-int Form::ToPixels(int twips) const { return TwipsToPixels(twips, logicalDpiX()); }
-int Form::ToTwips(int pixels) const { return PixelsToTwips(pixels, logicalDpiX()); }
+int Form::ToPixels(int twips) const {
+  return TwipsToPixels(twips, logicalDpiX());
+}
+int Form::ToTwips(int pixels) const {
+  return PixelsToTwips(pixels, logicalDpiX());
+}
 
 void Form::SetControlGeometry(QWidget* control, int left, int top, int width, int height) {
   control->setGeometry(ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height));
 }
 
-int Form::Left() const { return ToTwips(x()); }
-int Form::Top() const { return ToTwips(y()); }
-void Form::Move(int left, int top) { move(ToPixels(left), ToPixels(top)); }
-int Form::OuterWidth() const { return ToTwips(width()) + FrameOf(border_).width; }
-int Form::OuterHeight() const { return ToTwips(height()) + FrameOf(border_).height; }
+int Form::Left() const {
+  return ToTwips(x());
+}
+int Form::Top() const {
+  return ToTwips(y());
+}
+void Form::Move(int left, int top) {
+  move(ToPixels(left), ToPixels(top));
+}
+int Form::OuterWidth() const {
+  return ToTwips(width()) + FrameOf(border_).width;
+}
+int Form::OuterHeight() const {
+  return ToTwips(height()) + FrameOf(border_).height;
+}
 
 void Form::SetOuterSize(int width, int height) {
   resize(ToPixels(width - FrameOf(border_).width), ToPixels(height - FrameOf(border_).height));

@@ -7,6 +7,8 @@ namespace {
 #include "platform/bio_icon.xpm"
 }  // namespace
 
-QIcon ProgramIcon() { return QIcon(QPixmap(bio_icon_xpm)); }
+QIcon ProgramIcon() {
+  return QIcon(QPixmap(bio_icon_xpm));
+}
 
 }  // namespace bio

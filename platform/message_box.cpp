@@ -23,6 +23,8 @@ void MsgBox(const QString& text, const QString& title) {
   box.exec();
 }
 
-void ReplaceMessageBoxForTests(MessageBoxHandler handler) { Replacement() = std::move(handler); }
+void ReplaceMessageBoxForTests(MessageBoxHandler handler) {
+  Replacement() = std::move(handler);
+}
 
 }  // namespace bio

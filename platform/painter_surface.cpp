@@ -66,7 +66,9 @@ void PainterSurface::DrawText(float x, float y, std::string_view text) {
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-double PainterSurface::ToDevice(float twips) const { return TwipsToDevice(twips, dotsPerInch_); }
+double PainterSurface::ToDevice(float twips) const {
+  return TwipsToDevice(twips, dotsPerInch_);
+}
 
 void PainterSurface::UpdatePen() {
   // Flat caps and miter joins keep a dotted or dashed line's pattern and end exactly as drawn.

@@ -13,7 +13,9 @@ std::string CoordinateText(float value) {
 RecordingSurface::RecordingSurface(int innerWidth, int innerHeight)
     : innerWidth_(innerWidth), innerHeight_(innerHeight) {}
 
-void RecordingSurface::Clear() { operations_.emplace_back("Clear"); }
+void RecordingSurface::Clear() {
+  operations_.emplace_back("Clear");
+}
 
 void RecordingSurface::SetForeColor(Rgb color) {
   operations_.push_back("ForeColor " + std::to_string(color.r) + " " + std::to_string(color.g) +

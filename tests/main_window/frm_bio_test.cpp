@@ -1,0 +1,429 @@
+// The main window driven as a user drives it: real widgets on the offscreen platform, real key
+// and mouse events, real files in a temporary working directory. Today is pinned to 13.12.2026,
+// the locale to German, and message boxes are recorded instead of shown.
+#include "main_window/frm_bio.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "model/date_text.h"
+#include "platform/application.h"
+#include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/message_box.h"
+
+namespace bio {
+namespace {
+
+struct Message {
+  QString title;
+  QString text;
+  bool windowVisible;
+};
+
+const QString kInvalid = QStringLiteral("Falsche Datumsangabe in den Eingabefeldern !");
+const QString kNotLater = QStringLiteral("Datum muß größer als Geburtsdatum sein !");
+
+}  // namespace
+
+class FrmBioTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void startWithoutFile();
+  void startWithStoredFile_data();
+  void startWithStoredFile();
+  void typingIsFilteredAndComputesAtTenCharacters_data();
+  void typingIsFilteredAndComputesAtTenCharacters();
+  void clipboardKeysBringNothingIn();
+  void dayStepsAndTodayButton();
+  void dayStepOnATextThatIsNoDate();
+  void dayStepStopsAtTheLastDate();
+  void colourToggleRedrawsInTheOtherScheme();
+  void titleHints_data();
+  void titleHints();
+  void accessKeysAndFocus();
+  void pictureFitsTheWindow_data();
+  void pictureFitsTheWindow();
+  void exitSavesTheBirthDate();
+  void exitTellsWhenTheBirthDateCannotBeSaved();
+
+ private:
+  void Start(const QByteArray* fileContents = nullptr);
+  template <class T>
+  T* Child(const char* name) const {
+    T* child = window_->findChild<T*>(QString::fromLatin1(name));
+    Q_ASSERT(child);
+    return child;
+  }
+  QStringList MessageTexts() const;
+  QColor PicturePixel(int x, int y) const;
+  bool PictureShows(QRgb color) const;
+
+  std::unique_ptr<QTemporaryDir> directory_;
+  QString previousDirectory_;
+  std::unique_ptr<FrmBio> window_;
+  QList<Message> messages_;
+};
+
+void FrmBioTest::init() {
+  directory_ = std::make_unique<QTemporaryDir>();
+  previousDirectory_ = QDir::currentPath();
+  QDir::setCurrent(directory_->path());
+  ReplaceTodayForTests([] { return DayNumberOf("13.12.2026"); });
+  messages_.clear();
+  ReplaceMessageBoxForTests([this](const QString& title, const QString& text) {
+    messages_.append({title, text, window_ && window_->isVisible()});
+  });
+}
+
+void FrmBioTest::cleanup() {
+  window_.reset();
+  ReplaceMessageBoxForTests({});
+  ReplaceTodayForTests({});
+  QDir::setCurrent(previousDirectory_);
+  directory_.reset();
+}
+
+void FrmBioTest::Start(const QByteArray* fileContents) {
+  if (fileContents) {
+    QFile file(QStringLiteral("Bio.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(*fileContents);
+  }
+  window_ = std::make_unique<FrmBio>();
+  window_->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+QStringList FrmBioTest::MessageTexts() const {
+  QStringList texts;
+  for (const Message& message : messages_) {
+    texts.append(message.text);
+  }
+  return texts;
+}
+
+QColor FrmBioTest::PicturePixel(int x, int y) const {
+  const QImage& image = Child<PictureBox>("Picture1")->Image();
+  return image.pixelColor(x, y);
+}
+
+bool FrmBioTest::PictureShows(QRgb color) const {
+  const QImage image = Child<PictureBox>("Picture1")->Image().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qRed(line[x]) == qRed(color) && qGreen(line[x]) == qGreen(color) &&
+          qBlue(line[x]) == qBlue(color)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void FrmBioTest::startWithoutFile() {
+  Start();
+  QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: 01.01.1900"));
+  QCOMPARE(Child<TextBox>("Text1")->Text(), QStringLiteral("01.01.1900"));
+  QCOMPARE(Child<TextBox>("Text2")->Text(), QStringLiteral("13.12.2026"));
+  QVERIFY(Child<Button>("Command8")->isHidden());
+  QVERIFY(Child<Button>("Command1")->isHidden());
+  QVERIFY(Child<Button>("Command3")->isHidden());
+  QCOMPARE(Child<Label>("Label4")->Caption(), QStringLiteral("46367 Tage;"));
+  QVERIFY(Child<Label>("Label6")->Caption().startsWith(QStringLiteral("Körper  ")));
+  QVERIFY(Child<Label>("Label6")->Caption().contains(QLatin1Char(',')));
+  QCOMPARE(PicturePixel(1, 1), QColor(Qt::black));
+  QVERIFY(messages_.isEmpty());
+  // Centred on the screen.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QVERIFY(qAbs(window_->x() + window_->width() / 2 - screen.width() / 2) <= 8);
+}
+
+void FrmBioTest::startWithStoredFile_data() {
+  QTest::addColumn<QByteArray>("contents");
+  QTest::addColumn<QString>("birth");
+  QTest::addColumn<QString>("dayCount");
+  QTest::addColumn<QStringList>("messages");
+
+  QTest::newRow("stored date") << QByteArray("24.03.1975\r\n") << "24.03.1975"
+                               << "18892 Tage;" << QStringList{};
+  QTest::newRow("empty file") << QByteArray() << "01.01.1900"
+                              << "46367 Tage;" << QStringList{};
+  QTest::newRow("two lines, the last stays")
+      << QByteArray("01.01.1970\r\n24.03.1975\r\n") << "24.03.1975"
+      << "18892 Tage;" << QStringList{};
+  QTest::newRow("eight characters, computed at the end") << QByteArray("1.2.1970\r\n") << "1.2.1970"
+                                                         << "20769 Tage;" << QStringList{};
+  QTest::newRow("later than today: refused twice")
+      << QByteArray("01.01.2030\r\n") << "01.01.2030"
+      << "46367 Tage;" << QStringList{kNotLater, kNotLater};
+  QTest::newRow("no date") << QByteArray("Geburt") << "Geburt"
+                           << "46367 Tage;" << QStringList{kInvalid};
+  QTest::newRow("no date, ten characters: refused twice")
+      << QByteArray("Geburtstag") << "Geburtstag"
+      << "46367 Tage;" << QStringList{kInvalid, kInvalid};
+}
+
+void FrmBioTest::startWithStoredFile() {
+  QFETCH(QByteArray, contents);
+  QFETCH(QString, birth);
+  QFETCH(QString, dayCount);
+  QFETCH(QStringList, messages);
+  Start(&contents);
+  QCOMPARE(Child<TextBox>("Text1")->Text(), birth);
+  QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: ") + birth);
+  QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
+  QCOMPARE(MessageTexts(), messages);
+  for (const Message& message : messages_) {
+    QCOMPARE(message.title, QStringLiteral("Bio-Fehlernachricht !"));
+    QVERIFY2(!message.windowVisible, "refused during Load, before the window is shown");
+  }
+}
+
+void FrmBioTest::typingIsFilteredAndComputesAtTenCharacters_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("dayCount");
+  QTest::addColumn<QStringList>("messages");
+
+  QTest::newRow("a date") << "24.03.1975"
+                          << "24.03.1975"
+                          << "18892 Tage;" << QStringList{};
+  QTest::newRow("no such day") << "31.04.1999"
+                               << "31.04.1999"
+                               << "46367 Tage;" << QStringList{kInvalid};
+  QTest::newRow("eight characters wait") << "1.1.1970"
+                                         << "1.1.1970"
+                                         << "46367 Tage;" << QStringList{};
+  QTest::newRow("letters and signs refused") << "24a.03b.-1975 "
+                                             << "24.03.1975"
+                                             << "18892 Tage;" << QStringList{};
+  QTest::newRow("eleventh character refused") << "24.03.19751"
+                                              << "24.03.1975"
+                                              << "18892 Tage;" << QStringList{};
+}
+
+void FrmBioTest::typingIsFilteredAndComputesAtTenCharacters() {
+  QFETCH(QString, typed);
+  QFETCH(QString, text);
+  QFETCH(QString, dayCount);
+  QFETCH(QStringList, messages);
+  Start();
+  auto* text1 = Child<TextBox>("Text1");
+  text1->setFocus();
+  text1->selectAll();
+  QTest::keyClick(text1, Qt::Key_Backspace);
+  QCOMPARE(text1->Text(), QString());
+  QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: "));
+  QTest::keyClicks(text1, typed);
+  QCOMPARE(text1->Text(), text);
+  QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: ") + text);
+  QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
+  QCOMPARE(MessageTexts(), messages);
+}
+
+void FrmBioTest::clipboardKeysBringNothingIn() {
+  Start();
+  QGuiApplication::clipboard()->setText(QStringLiteral("24.03.1975"));
+  auto* text2 = Child<TextBox>("Text2");
+  text2->setFocus();
+  QTest::keyClick(text2, Qt::Key_End);
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(text2, Qt::Key_Backspace);
+  }
+  QTest::keyClick(text2, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(text2, Qt::Key_Insert, Qt::ShiftModifier);
+  QTest::keyClick(text2, Qt::Key_Return);
+  QCOMPARE(text2->Text(), QStringLiteral("13.12."));
+  // Ctrl+Z would bring back the deleted year.
+  QTest::keyClick(text2, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(text2->Text(), QStringLiteral("13.12."));
+  QTest::keyClicks(text2, QStringLiteral("2026"));
+  QCOMPARE(text2->Text(), QStringLiteral("13.12.2026"));
+  QVERIFY(Child<Button>("Command8")->isHidden());
+}
+
+void FrmBioTest::dayStepsAndTodayButton() {
+  Start();
+  auto* text2 = Child<TextBox>("Text2");
+  auto* command8 = Child<Button>("Command8");
+  QTest::mouseClick(Child<Button>("Command9"), Qt::LeftButton);
+  QCOMPARE(text2->Text(), QStringLiteral("14.12.2026"));
+  QCOMPARE(Child<Label>("Label4")->Caption(), QStringLiteral("46368 Tage;"));
+  QVERIFY(command8->isVisible());
+  QTest::mouseClick(command8, Qt::LeftButton);
+  QCOMPARE(text2->Text(), QStringLiteral("13.12.2026"));
+  QVERIFY(command8->isHidden());
+
+  text2->SetText(QStringLiteral("01.01.2027"));
+  QTest::mouseClick(Child<Button>("Command10"), Qt::LeftButton);
+  QCOMPARE(text2->Text(), QStringLiteral("31.12.2026"));
+  QTest::mouseClick(Child<Button>("Command9"), Qt::LeftButton);
+  QTest::mouseClick(Child<Button>("Command9"), Qt::LeftButton);
+  QCOMPARE(text2->Text(), QStringLiteral("02.01.2027"));
+  QCOMPARE(Child<Label>("Label4")->Caption(), QStringLiteral("46387 Tage;"));
+  QVERIFY(messages_.isEmpty());
+}
+
+void FrmBioTest::dayStepOnATextThatIsNoDate() {
+  Start();
+  auto* text2 = Child<TextBox>("Text2");
+  text2->SetText(QStringLiteral("13.12."));
+  QTest::mouseClick(Child<Button>("Command9"), Qt::LeftButton);
+  QCOMPARE(text2->Text(), QStringLiteral("13.12."));
+  QCOMPARE(MessageTexts(), QStringList{kInvalid});
+}
+
+void FrmBioTest::dayStepStopsAtTheLastDate() {
+  Start();
+  auto* text2 = Child<TextBox>("Text2");
+  text2->SetText(QStringLiteral("31.12.9999"));
+  const QString dayCount = Child<Label>("Label4")->Caption();
+  QTest::mouseClick(Child<Button>("Command9"), Qt::LeftButton);
+  QCOMPARE(text2->Text(), QStringLiteral("31.12.9999"));
+  QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
+  QTest::mouseClick(Child<Button>("Command10"), Qt::LeftButton);
+  QCOMPARE(text2->Text(), QStringLiteral("30.12.9999"));
+  QVERIFY(messages_.isEmpty());
+}
+
+void FrmBioTest::colourToggleRedrawsInTheOtherScheme() {
+  Start();
+  const QRgb kBlue = qRgb(0, 0, 255);     // Körper, dark scheme
+  const QRgb kDarkRed = qRgb(128, 0, 0);  // Körper, light scheme
+  const QRgb kOlive = qRgb(128, 128, 0);  // Geist, light scheme
+  QVERIFY(PictureShows(kBlue));
+  QVERIFY(!PictureShows(kDarkRed));
+
+  auto* command7 = Child<Button>("Command7");
+  QTest::mouseClick(command7, Qt::LeftButton);
+  QCOMPARE(PicturePixel(1, 1), QColor(192, 255, 255));
+  QVERIFY(PictureShows(kDarkRed));
+  QVERIFY(PictureShows(kOlive));
+
+  // The toggle recomputes: a new birth date typed short of ten characters takes effect.
+  Child<TextBox>("Text1")->SetText(QStringLiteral("1.2.1970"));
+  QTest::mouseClick(command7, Qt::LeftButton);
+  QCOMPARE(Child<Label>("Label4")->Caption(), QStringLiteral("20769 Tage;"));
+  QCOMPARE(PicturePixel(1, 1), QColor(Qt::black));
+  QVERIFY(!PictureShows(kDarkRed));
+  QVERIFY(PictureShows(qRgb(0, 255, 0)));  // Gefühl, light green
+}
+
+void FrmBioTest::titleHints_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("title");
+  const QString unchanged;
+  QTest::newRow("F") << "Command7"
+                     << "Stellt andere Farben ein.";
+  QTest::newRow(">>") << "Command9"
+                      << "1 Tag vor";
+  QTest::newRow("<<") << "Command10"
+                      << "1 Tag zurück";
+  QTest::newRow("K") << "Command11"
+                     << "Kalender";
+  QTest::newRow("Beenden") << "Command2" << unchanged;
+  QTest::newRow("Info") << "Command5" << unchanged;
+  QTest::newRow("chart") << "Picture1" << unchanged;
+  QTest::newRow("label") << "Label4" << unchanged;
+  QTest::newRow("date box") << "Text2" << unchanged;
+}
+
+void FrmBioTest::titleHints() {
+  QFETCH(QString, control);
+  QFETCH(QString, title);
+  Start();
+  // Start from a hint, so that a control that leaves the title alone shows.
+  const QString hint = QStringLiteral("1 Tag vor");
+  QTest::mouseMove(Child<QWidget>("Command9"));
+  QCOMPARE(window_->Title(), hint);
+
+  QTest::mouseMove(Child<QWidget>(control.toLatin1().constData()));
+  QCOMPARE(window_->Title(), title.isNull() ? hint : title);
+
+  // The window's own background brings the birth title back.
+  QTest::mouseMove(window_.get(), QPoint(window_->width() / 2, 4));
+  QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: 01.01.1900"));
+}
+
+void FrmBioTest::accessKeysAndFocus() {
+  Start();
+  QApplication::setActiveWindow(window_.get());
+  QTRY_COMPARE(QApplication::focusWidget(), Child<QWidget>("Text2"));  // Activate
+  QTest::keyClick(window_.get(), Qt::Key_G, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), Child<QWidget>("Text1"));
+  QTest::keyClick(window_.get(), Qt::Key_D, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), Child<QWidget>("Text2"));
+  // Alt+D belongs to the date label: the hidden print button does not take it.
+  QVERIFY(messages_.isEmpty());
+}
+
+void FrmBioTest::pictureFitsTheWindow_data() {
+  QTest::addColumn<QSize>("outer");
+  QTest::addColumn<QSize>("picture");
+  QTest::newRow("designed") << QSize(9810, 5580) << QSize(9495, 3735);
+  QTest::newRow("larger") << QSize(15000, 9000) << QSize(14685, 7155);
+  QTest::newRow("4K screen") << QSize(57600, 32400) << QSize(57285, 30555);
+  QTest::newRow("too narrow and low: unchanged") << QSize(300, 1800) << QSize(9495, 3735);
+}
+
+void FrmBioTest::pictureFitsTheWindow() {
+  QFETCH(QSize, outer);
+  QFETCH(QSize, picture);
+  Start();
+  window_->SetOuterSize(outer.width(), outer.height());
+  QCoreApplication::processEvents();
+  auto* picture1 = Child<PictureBox>("Picture1");
+  QCOMPARE(picture1->size(), QSize(picture.width() / 15, picture.height() / 15));
+  QCOMPARE(picture1->pos(), QPoint(8, 80));
+  // The chart fills the picture whatever its size: the axis crosses the middle of the image.
+  const QImage& image = picture1->Image();
+  QCOMPARE(image.size(), picture1->contentsRect().size() * image.devicePixelRatio());
+  QCOMPARE(PicturePixel(1, 1), QColor(Qt::black));
+}
+
+void FrmBioTest::exitSavesTheBirthDate() {
+  Start();
+  Child<TextBox>("Text1")->SetText(QStringLiteral("24.03.1975"));
+  QTest::mouseClick(Child<Button>("Command2"), Qt::LeftButton);
+  QVERIFY(!window_->isVisible());
+  QFile file(QStringLiteral("Bio.ini"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), QByteArray("24.03.1975\r\n"));
+  QVERIFY(messages_.isEmpty());
+}
+
+void FrmBioTest::exitTellsWhenTheBirthDateCannotBeSaved() {
+  QVERIFY(QDir().mkdir(QStringLiteral("Bio.ini")));
+  Start();
+  window_->close();
+  QVERIFY(!window_->isVisible());
+  QCOMPARE(messages_.size(), 1);
+  QCOMPARE(messages_[0].title, QStringLiteral("Biorhythmus"));
+  QVERIFY(messages_[0].text.startsWith(QStringLiteral("Das Geburtsdatum konnte nicht")));
+}
+
+}  // namespace bio
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  bio::SetUpApplication(application);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  bio::FrmBioTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "frm_bio_test.moc"
