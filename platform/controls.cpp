@@ -102,19 +102,25 @@ void TextBox::TypeCharacter(int keyAscii) {
   insert(QString::fromUcs4(&character, 1));
 }
 
+// Our own menu rather than Qt's: its paste types the clipboard through KeyPress, and it offers
+// no undo, which could bring back a text no key would have let in.
 void TextBox::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu* menu = createStandardContextMenu();
-  for (QAction* action : menu->actions()) {
-    const QString name = action->objectName();
-    if (name == QLatin1String("edit-undo") || name == QLatin1String("edit-redo")) {
-      menu->removeAction(action);
-    } else if (name == QLatin1String("edit-paste")) {
-      disconnect(action, &QAction::triggered, nullptr, nullptr);
-      connect(action, &QAction::triggered, this,
-              [this] { Type(QApplication::clipboard()->text(QClipboard::Clipboard)); });
-    }
-  }
+  auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  const auto add = [menu](const char* name, const QString& caption, bool enabled, auto slot) {
+    QAction* action = menu->addAction(caption, slot);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setEnabled(enabled);
+  };
+  const bool selected = hasSelectedText();
+  const QString clipboard = QApplication::clipboard()->text(QClipboard::Clipboard);
+  add("edit-cut", QStringLiteral("Ausschneiden"), selected, [this] { cut(); });
+  add("edit-copy", QStringLiteral("Kopieren"), selected, [this] { copy(); });
+  add("edit-paste", QStringLiteral("Einfügen"), !clipboard.isEmpty(),
+      [this, clipboard] { Type(clipboard); });
+  add("edit-delete", QStringLiteral("Löschen"), selected, [this] { del(); });
+  menu->addSeparator();
+  add("select-all", QStringLiteral("Alles auswählen"), !text().isEmpty(), [this] { selectAll(); });
   menu->popup(event->globalPos());
 }
 
@@ -168,6 +174,27 @@ void Label::SetAutoSize(bool autoSize) {
   if (autoSize_) {
     FitToCaption();
   }
+}
+
+QColor Label::BackColor() const {
+  return palette().color(QPalette::Window);
+}
+
+void Label::SetBackColor(const QColor& color) {
+  QPalette colors = palette();
+  colors.setColor(QPalette::Window, color);
+  setPalette(colors);
+  setAutoFillBackground(true);
+}
+
+QColor Label::ForeColor() const {
+  return palette().color(QPalette::WindowText);
+}
+
+void Label::SetForeColor(const QColor& color) {
+  QPalette colors = palette();
+  colors.setColor(QPalette::WindowText, color);
+  setPalette(colors);
 }
 
 void Label::FitToCaption() {

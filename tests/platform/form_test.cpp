@@ -1,0 +1,354 @@
+// The platform layer where Qt's defaults differ from what the windows' rules expect: a small
+// form built from a table, driven with real events on the offscreen platform.
+#include "platform/form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+#include <memory>
+
+#include "platform/application.h"
+#include "platform/painter_surface.h"
+
+namespace bio {
+namespace {
+
+// clang-format off
+constexpr ControlSpec kControls[] = {
+  {.name = "Label1", .kind = ControlKind::kLabel, .caption = "&Name:",
+   .left = 120, .top = 120, .width = 900, .height = 255, .tabIndex = 0},
+  {.name = "Text1", .kind = ControlKind::kTextBox, .caption = "abc",
+   .left = 1080, .top = 120, .width = 975, .height = 285, .tabIndex = 1, .maxLength = 5},
+  {.name = "Label2", .kind = ControlKind::kLabel, .caption = "rechts",
+   .left = 120, .top = 600, .width = 3000, .height = 255, .autoSize = true,
+   .alignment = Alignment::kRight},
+  {.name = "Command1", .kind = ControlKind::kButton, .caption = "&Los",
+   .left = 2400, .top = 120, .width = 975, .height = 285, .tabIndex = 2},
+  {.name = "Command2", .kind = ControlKind::kButton, .caption = "Versteckt",
+   .left = 2400, .top = 600, .width = 975, .height = 285, .tabIndex = 3, .visible = false},
+  {.name = "Cell", .kind = ControlKind::kLabel, .caption = " ",
+   .left = 120, .top = 1200, .width = 350, .height = 250, .array = {.count = 4, .columns = 2,
+   .stepLeft = 360, .stepTop = 240}},
+};
+// clang-format on
+
+// Records the form's events and each control's, in the order they arrive.
+class TestForm : public Form {
+ public:
+  TestForm() : Form({"Test", 6000, 3000}, kControls) {
+    connect(TextBoxNamed("Text1"), &TextBox::Change, this,
+            [this] { events.append("Text1_Change " + TextBoxNamed("Text1")->Text()); });
+    connect(TextBoxNamed("Text1"), &TextBox::KeyPress, this, [this](int& keyAscii) {
+      events.append(QStringLiteral("Text1_KeyPress %1").arg(keyAscii));
+      if (keyAscii == 'x') {
+        keyAscii = 0;
+      }
+    });
+    for (const char* name : {"Command1", "Command2"}) {
+      connect(ButtonNamed(name), &Button::Click, this,
+              [this, name] { events.append(QString::fromLatin1(name) + "_Click"); });
+    }
+    connect(ButtonNamed("Command1"), &Button::MouseMove, this,
+            [this] { events.append("Command1_MouseMove"); });
+  }
+
+  using Form::ButtonNamed;
+  using Form::LabelNamed;
+  using Form::TextBoxNamed;
+
+  QStringList events;
+
+ protected:
+  void Form_Load() override { events.append(isVisible() ? "Load visible" : "Load"); }
+  void Form_Activate() override { events.append("Activate"); }
+  void Form_MouseMove() override { events.append("MouseMove"); }
+  void Form_Unload() override { events.append("Unload"); }
+};
+
+}  // namespace
+
+class FormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void loadRunsOnceBeforeShowing();
+  void unloadRunsOnce();
+  void activateOnlyOnASwitchBetweenForms();
+  void mouseMoveBelongsToTheControlUnderTheMouse();
+  void changeIsRaisedBeforeTheSettingReturns();
+  void keyPressComesFirstAndCanRefuse_data();
+  void keyPressComesFirstAndCanRefuse();
+  void editingKeysStillWork();
+  void maximumLengthLimitsTypingOnly();
+  void menuPasteTypesCharacterByCharacter();
+  void buttonsClickByMouseKeysAccessKeyAndCode();
+  void labelAccessKeyFocusesTheNextControl();
+  void tableLayoutInTwips();
+  void titleShowsItsTextAsItIs();
+  void pictureKeepsItsDrawingAtThePixelRatio();
+  void textIsPrintedBelowAndRightOfThePosition();
+
+ private:
+  std::unique_ptr<TestForm> form_;
+};
+
+void FormTest::init() {
+  form_ = std::make_unique<TestForm>();
+}
+
+void FormTest::cleanup() {
+  form_.reset();
+}
+
+void FormTest::loadRunsOnceBeforeShowing() {
+  form_->Show();
+  form_->Show();
+  QCOMPARE(form_->events.count("Load"), 1);
+  QVERIFY(form_->isVisible());
+}
+
+void FormTest::unloadRunsOnce() {
+  form_->Show();
+  form_->Unload();
+  form_->close();
+  QCOMPARE(form_->events.count("Unload"), 1);
+  QVERIFY(!form_->isVisible());
+}
+
+void FormTest::activateOnlyOnASwitchBetweenForms() {
+  form_->Show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QCOMPARE(form_->events.count("Activate"), 1);
+
+  // Coming back from another program activates the same window again: no Activate.
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(form_.get(), &deactivate);
+  QApplication::sendEvent(form_.get(), &activate);
+  QCOMPARE(form_->events.count("Activate"), 1);
+
+  // Coming back from another window of the program does.
+  TestForm other;
+  other.Show();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QCOMPARE(other.events.count("Activate"), 1);
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QCOMPARE(form_->events.count("Activate"), 2);
+}
+
+void FormTest::mouseMoveBelongsToTheControlUnderTheMouse() {
+  form_->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QTest::mouseMove(form_->LabelNamed("Label1"));
+  QTest::mouseMove(form_->TextBoxNamed("Text1"));
+  QCOMPARE(form_->events.count("MouseMove"), 0);
+  QTest::mouseMove(form_->ButtonNamed("Command1"));
+  QCOMPARE(form_->events.count("Command1_MouseMove"), 1);
+  QCOMPARE(form_->events.count("MouseMove"), 0);
+  QTest::mouseMove(form_.get(), QPoint(390, 190));
+  QCOMPARE(form_->events.count("MouseMove"), 1);
+}
+
+void FormTest::changeIsRaisedBeforeTheSettingReturns() {
+  TextBox* text1 = form_->TextBoxNamed("Text1");
+  text1->SetText(QStringLiteral("a much longer text than five"));
+  QCOMPARE(form_->events, QStringList{"Text1_Change a much longer text than five"});
+  text1->SetText(text1->Text());  // the same text: nothing changes, nothing is raised
+  QCOMPARE(form_->events.size(), 1);
+}
+
+void FormTest::keyPressComesFirstAndCanRefuse_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("keyAscii");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("letter") << int(Qt::Key_D) << 0 << int('d') << "abcd";
+  QTest::newRow("refused by the handler") << int(Qt::Key_X) << 0 << int('x') << "abc";
+  QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << 8 << "ab";
+  QTest::newRow("enter") << int(Qt::Key_Return) << 0 << 13 << "abc";
+  QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << 27 << "abc";
+  QTest::newRow("ctrl+v") << int(Qt::Key_V) << int(Qt::ControlModifier) << 22 << "abc";
+  QTest::newRow("ctrl+x") << int(Qt::Key_X) << int(Qt::ControlModifier) << 24 << "abc";
+  QTest::newRow("ctrl+a") << int(Qt::Key_A) << int(Qt::ControlModifier) << 1 << "abc";
+}
+
+void FormTest::keyPressComesFirstAndCanRefuse() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, keyAscii);
+  QFETCH(QString, text);
+  QGuiApplication::clipboard()->setText(QStringLiteral("zz"));
+  TextBox* text1 = form_->TextBoxNamed("Text1");
+  text1->setFocus();
+  text1->setCursorPosition(3);
+  QTest::keyClick(text1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QVERIFY(!form_->events.isEmpty());
+  QCOMPARE(form_->events.front(), QStringLiteral("Text1_KeyPress %1").arg(keyAscii));
+  QCOMPARE(text1->Text(), text);
+}
+
+void FormTest::editingKeysStillWork() {
+  TextBox* text1 = form_->TextBoxNamed("Text1");
+  text1->setFocus();
+  text1->setCursorPosition(3);
+  QTest::keyClick(text1, Qt::Key_Home);
+  QTest::keyClick(text1, Qt::Key_Delete);
+  QTest::keyClick(text1, Qt::Key_Right);
+  QTest::keyClick(text1, Qt::Key_D);
+  QCOMPARE(text1->Text(), QStringLiteral("bdc"));
+  QCOMPARE(form_->events.filter("KeyPress").size(), 1);       // only the letter types
+  QTest::keyClick(text1, Qt::Key_Insert, Qt::ShiftModifier);  // paste by the other shortcut
+  QCOMPARE(text1->Text(), QStringLiteral("bdc"));
+}
+
+void FormTest::maximumLengthLimitsTypingOnly() {
+  TextBox* text1 = form_->TextBoxNamed("Text1");
+  text1->setFocus();
+  text1->setCursorPosition(3);
+  QTest::keyClicks(text1, QStringLiteral("defg"));
+  QCOMPARE(text1->Text(), QStringLiteral("abcde"));
+  text1->selectAll();
+  QTest::keyClick(text1, Qt::Key_Z);  // replaces the selection: within the limit
+  QCOMPARE(text1->Text(), QStringLiteral("z"));
+  text1->SetText(QStringLiteral("0123456789"));
+  QCOMPARE(text1->Text(), QStringLiteral("0123456789"));
+}
+
+void FormTest::menuPasteTypesCharacterByCharacter() {
+  form_->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  TextBox* text1 = form_->TextBoxNamed("Text1");
+  text1->setCursorPosition(3);
+  QGuiApplication::clipboard()->setText(QStringLiteral("dxefgh"));
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                              text1->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(text1, &menuEvent);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QVERIFY(menu);
+  QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+  QVERIFY(paste);
+  QStringList names;
+  for (const QAction* action : menu->actions()) {
+    names.append(action->objectName());
+  }
+  // No undo: it could bring back a text that no key would have let in.
+  QCOMPARE(names,
+           (QStringList{"edit-cut", "edit-copy", "edit-paste", "edit-delete", "", "select-all"}));
+  paste->trigger();
+  menu->close();
+  // 'x' is refused by the handler, and the limit of five stops the rest.
+  QCOMPARE(text1->Text(), QStringLiteral("abcde"));
+  QCOMPARE(form_->events.filter("KeyPress").size(), 6);
+}
+
+void FormTest::buttonsClickByMouseKeysAccessKeyAndCode() {
+  form_->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  Button* command1 = form_->ButtonNamed("Command1");
+  QTest::mouseClick(command1, Qt::LeftButton);
+  command1->setFocus();
+  QTest::keyClick(command1, Qt::Key_Space);
+  QTest::keyClick(command1, Qt::Key_Return);
+  QCOMPARE(form_->events.filter("Command1_Click").size(), 3);
+  QTest::keyClick(form_.get(), Qt::Key_L, Qt::AltModifier);
+  QTRY_COMPARE(form_->events.filter("Command1_Click").size(), 4);
+
+  form_->ButtonNamed("Command2")->Press();  // hidden, from code: raised before Press returns
+  QCOMPARE(form_->events.back(), QStringLiteral("Command2_Click"));
+}
+
+void FormTest::labelAccessKeyFocusesTheNextControl() {
+  form_->Show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  form_->ButtonNamed("Command1")->setFocus();
+  QTest::keyClick(form_.get(), Qt::Key_N, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), form_->TextBoxNamed("Text1"));
+  // Tab order: Text1, Command1; the hidden Command2 is skipped.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form_->ButtonNamed("Command1"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form_->TextBoxNamed("Text1"));
+}
+
+void FormTest::tableLayoutInTwips() {
+  QCOMPARE(form_->size(), QSize(400, 200));  // 6000 x 3000 twips
+  QCOMPARE(form_->OuterWidth(), 6000 + 120);
+  QCOMPARE(form_->OuterHeight(), 3000 + 405);
+  QCOMPARE(form_->TextBoxNamed("Text1")->geometry(), QRect(72, 8, 65, 19));
+  // Array elements in rows of two.
+  QCOMPARE(form_->LabelNamed("Cell", 3)->geometry(), QRect(32, 96, 23, 17));
+  QCOMPARE(form_->LabelNamed("Cell", 3)->objectName(), QStringLiteral("Cell(3)"));
+  // An auto-sized, right-aligned label keeps its right edge.
+  Label* label2 = form_->LabelNamed("Label2");
+  const int right = label2->geometry().right();
+  QVERIFY(label2->width() < 200);
+  label2->SetCaption(QStringLiteral("ein längerer Text"));
+  QCOMPARE(label2->geometry().right(), right);
+  QCOMPARE(label2->width(), label2->sizeHint().width());
+}
+
+void FormTest::titleShowsItsTextAsItIs() {
+  form_->SetTitle(QStringLiteral("Geburtsdatum: [*]1.1.1900"));
+  QCOMPARE(form_->Title(), QStringLiteral("Geburtsdatum: [*]1.1.1900"));
+  QVERIFY(form_->windowTitle().contains(QStringLiteral("[*]")));
+}
+
+void FormTest::pictureKeepsItsDrawingAtThePixelRatio() {
+  PictureBox picture;
+  picture.resize(104, 54);  // a 2-pixel border around 100 x 50
+  picture.SetBackColor(QColor(0, 0, 0));
+  QCOMPARE(picture.InnerWidth(), 1500);
+  QCOMPARE(picture.InnerHeight(), 750);
+  picture.Draw([](DrawingSurface& surface) {
+    surface.Clear();
+    surface.SetForeColor({255, 0, 0});
+    surface.SetDrawWidth(2);
+    surface.Line(0, 375, 1500, 375);
+  });
+  const QImage& image = picture.Image();
+  QCOMPARE(image.size(), QSize(100, 50) * image.devicePixelRatio());
+  const int ratio = qRound(image.devicePixelRatio());
+  QCOMPARE(image.pixelColor(10 * ratio, 25 * ratio), QColor(255, 0, 0));
+  QCOMPARE(image.pixelColor(10 * ratio, 10 * ratio), QColor(0, 0, 0));
+}
+
+void FormTest::textIsPrintedBelowAndRightOfThePosition() {
+  QImage image(200, 100, QImage::Format_RGB32);
+  QPainter painter(&image);
+  PainterSurface surface(painter, 200, 100, 96, QColor(Qt::white));
+  surface.Clear();
+  surface.SetForeColor({0, 0, 0});
+  surface.SetForeColor({255, 255, 255});
+  surface.Line(0, 0, 750, 750);  // the current position is now (50, 50) in pixels
+  surface.SetForeColor({255, 0, 0});
+  surface.Print("Körper");
+  painter.end();
+  int inkAboveOrLeft = 0;
+  int inkBelowRight = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (image.pixelColor(x, y) != QColor(Qt::white)) {
+        ++(x >= 50 && y >= 50 ? inkBelowRight : inkAboveOrLeft);
+      }
+    }
+  }
+  QVERIFY(inkBelowRight > 20);
+  QCOMPARE(inkAboveOrLeft, 0);
+}
+
+}  // namespace bio
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  bio::SetUpApplication(application);
+  bio::FormTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "form_test.moc"
