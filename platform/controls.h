@@ -9,10 +9,12 @@
 //   setting call returns; setting the text it already holds raises nothing.
 // - Button raises Click by mouse, Space or Enter, its access key, or Press() from code, and
 //   MouseMove while the mouse moves over it.
-// - Label optionally sizes itself to its caption, keeping the edge it is aligned to.
+// - Label optionally sizes itself to its caption, keeping the edge it is aligned to; its colours
+//   can change at any time.
 // - PictureBox keeps what was drawn on it in a backing image at the screen's pixel ratio.
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +26,10 @@
 #include "platform/drawing_surface.h"
 
 namespace bio {
+
+inline QColor ToQColor(Rgb color) {
+  return QColor(color.r, color.g, color.b);
+}
 
 class TextBox : public QLineEdit {
   Q_OBJECT
@@ -83,6 +89,12 @@ class Label : public QLabel {
   QString Caption() const { return text(); }
   void SetCaption(const QString& caption);
   void SetAutoSize(bool autoSize);
+
+  // The background fills the whole label, border included.
+  QColor BackColor() const;
+  void SetBackColor(const QColor& color);
+  QColor ForeColor() const;
+  void SetForeColor(const QColor& color);
 
  private:
   void FitToCaption();

@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -27,13 +28,20 @@ FrameSize FrameOf(BorderStyle border) {
 // from another program.
 Form* lastActiveForm = nullptr;
 
-QColor ToQColor(Rgb color) {
-  return QColor(color.r, color.g, color.b);
+QColor ToQColor(const ColorSpec& color) {
+  if (const Rgb* rgb = std::get_if<Rgb>(&color)) {
+    return ToQColor(*rgb);
+  }
+  switch (std::get<SystemColor>(color)) {
+    case SystemColor::kWindow:
+      break;
+  }
+  return QApplication::palette().color(QPalette::Base);
 }
 
-void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, Rgb color) {
+void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
   QPalette palette = widget->palette();
-  palette.setColor(role, ToQColor(color));
+  palette.setColor(role, color);
   widget->setPalette(palette);
 }
 
@@ -74,7 +82,7 @@ Form::Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget*
   SetTitle(QString::fromUtf8(form.title));
   setMouseTracking(true);
   if (form.backColor) {
-    SetPaletteColor(this, QPalette::Window, *form.backColor);
+    SetPaletteColor(this, QPalette::Window, ToQColor(*form.backColor));
     setAutoFillBackground(true);
   }
   for (const ControlSpec& spec : controls) {
@@ -114,11 +122,10 @@ QWidget* Form::Create(const ControlSpec& spec, int index) {
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
       }
       if (spec.backColor) {
-        label->setAutoFillBackground(true);
-        SetPaletteColor(label, QPalette::Window, *spec.backColor);
+        label->SetBackColor(ToQColor(*spec.backColor));
       }
       if (spec.foreColor) {
-        SetPaletteColor(label, QPalette::WindowText, *spec.foreColor);
+        label->SetForeColor(ToQColor(*spec.foreColor));
       }
       label->SetCaption(caption);
       widget = label;
@@ -136,7 +143,7 @@ QWidget* Form::Create(const ControlSpec& spec, int index) {
       auto* button = new Button(parent);
       button->setText(caption);
       if (spec.backColor) {
-        SetPaletteColor(button, QPalette::Button, *spec.backColor);
+        SetPaletteColor(button, QPalette::Button, ToQColor(*spec.backColor));
       }
       widget = button;
       break;
@@ -152,7 +159,7 @@ QWidget* Form::Create(const ControlSpec& spec, int index) {
     case ControlKind::kListBox: {
       auto* list = new ListBox(parent);
       if (spec.backColor) {
-        SetPaletteColor(list, QPalette::Base, *spec.backColor);
+        SetPaletteColor(list, QPalette::Base, ToQColor(*spec.backColor));
       }
       widget = list;
       break;
@@ -162,7 +169,7 @@ QWidget* Form::Create(const ControlSpec& spec, int index) {
       frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
       if (spec.backColor) {
         frame->setAutoFillBackground(true);
-        SetPaletteColor(frame, QPalette::Window, *spec.backColor);
+        SetPaletteColor(frame, QPalette::Window, ToQColor(*spec.backColor));
       }
       widget = frame;
       break;

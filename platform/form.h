@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "platform/controls.h"
@@ -30,6 +31,14 @@ namespace bio {
 enum class ControlKind { kLabel, kTextBox, kButton, kPicture, kListBox, kFrame };
 enum class Alignment { kLeft, kRight, kCenter };
 enum class BorderStyle { kSizable, kFixedSingle };
+
+// Colours of the user's desktop theme, resolved when the control is created.
+enum class SystemColor {
+  kWindow,  // the background of text boxes and lists (white in most themes)
+};
+
+// A control's colour: fixed, or one of the theme's.
+using ColorSpec = std::variant<Rgb, SystemColor>;
 
 struct FontSpec {
   const char* family = nullptr;  // nullptr: the program's default font
@@ -60,8 +69,8 @@ struct ControlSpec {
   bool border = false;
   Alignment alignment = Alignment::kLeft;
   int maxLength = 0;  // text boxes: characters that typing may bring in; 0 for no limit
-  std::optional<Rgb> foreColor{};
-  std::optional<Rgb> backColor{};
+  std::optional<ColorSpec> foreColor{};
+  std::optional<ColorSpec> backColor{};
   FontSpec font{};
   const char* container = nullptr;  // the frame the control lies in, positioned relative to it
   ArraySpec array{};
