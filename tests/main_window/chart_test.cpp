@@ -267,5 +267,46 @@ TEST(ChartTest, LeavesOutLabelsBeyondTheLastDate) {
   EXPECT_TRUE(prints[2].ends_with(" 31.12.9999"));
 }
 
+// An A4 portrait page of 11906 x 16838 twips: margins of an eighth of the width on the left and
+// at the top, fixed colours, the target-day line over the curve band only, no clearing and no
+// change of the printer's line width.
+TEST(ChartTest, PrintedPageHasItsOwnMarginsAndColours) {
+  const BioState state = StateFor("01.01.1900", "02.01.1900");
+  const ChartStyle style = PrintedChartStyle(11906, 16838);
+  EXPECT_EQ(style.layout.x0, 1488);
+  EXPECT_EQ(style.layout.y0, 1488);  // an eighth of the width, not of the height
+  EXPECT_EQ(style.layout.h, 4210);   // 4209.5, halves to even
+  EXPECT_EQ(style.layout.w, 8930);   // 8929.5, halves to even
+  EXPECT_EQ(style.layout.xc, 5953);
+  EXPECT_EQ(style.layout.yc, 3593);
+  const std::vector<std::string> ops = Record(11906, 16838, state, style);
+  const std::vector<std::string> start = {
+      "DrawStyle 0",
+      "ForeColor 128 128 128",
+      "Line 1488 3593 10418 3593",
+      "Line 5953 1488 5953 5698",
+      "ForeColor 128 128 128",
+      "Line 1806.9286 3548 1806.9286 3638",
+  };
+  ASSERT_GE(ops.size(), start.size());
+  EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 6), start);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "Clear"), 0);
+  EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                          [](const std::string& op) { return op.starts_with("DrawWidth"); }),
+            0);
+  // Date labels teal, curves black, dark blue and dark green.
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "ForeColor 0 128 128"), 5);
+  const auto curveColour = [&](const char* style) {
+    const auto at = std::find(ops.begin(), ops.end(), style);
+    return at == ops.end() ? std::string() : *(at - 1);
+  };
+  EXPECT_EQ(curveColour("DrawStyle 1"), "ForeColor 0 0 128");
+  EXPECT_EQ(curveColour("DrawStyle 2"), "ForeColor 0 128 0");
+  EXPECT_EQ(ops[std::find(ops.begin() + 1, ops.end(), "DrawStyle 0") - ops.begin() - 1],
+            "ForeColor 0 0 0");
+  // The target day's tick lies on the target-day line's x, up to the day step's rounding.
+  EXPECT_NEAR(style.layout.x0 + 14 * style.layout.step, style.layout.xc, 0.5);
+}
+
 }  // namespace
 }  // namespace bio

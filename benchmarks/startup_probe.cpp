@@ -1,0 +1,51 @@
+// Starts a program up to its first painted frame and exits: the real main window up to the first
+// paint of its chart, or, for comparison, a minimal Qt Widgets program with one empty window
+// ("minimal") or with one line of text ("minimal-text", which pays for loading the fonts as any
+// window with a caption does). startup_benchmark runs each as a separate process.
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <cstring>
+
+#include "main_window/frm_bio.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+
+namespace {
+
+// Quits once `widget` has been painted.
+class QuitAfterPaint : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const bool minimal = argc > 1 && std::strncmp(argv[1], "minimal", 7) == 0;
+  const bool withText = argc > 1 && std::strcmp(argv[1], "minimal-text") == 0;
+  QApplication application(argc, argv);
+  QuitAfterPaint quitAfterPaint;
+  if (minimal) {
+    QWidget window;
+    window.resize(646, 345);
+    if (withText) {
+      new QLabel(QStringLiteral("Biorhythmus"), &window);
+    }
+    window.installEventFilter(&quitAfterPaint);
+    window.show();
+    return QApplication::exec();
+  }
+  bio::SetUpApplication(application);
+  bio::FrmBio frmBio;
+  frmBio.findChild<bio::PictureBox*>(QStringLiteral("Picture1"))
+      ->installEventFilter(&quitAfterPaint);
+  frmBio.Show();
+  return QApplication::exec();
+}

@@ -1,0 +1,47 @@
+#include "info/frm_info.h"
+
+#include "info/info_text.h"
+#include "platform/icons.h"
+
+namespace bio {
+namespace {
+
+constexpr FormSpec kForm{"Info", 6780, 4035, BorderStyle::kSizable};
+
+// clang-format off
+constexpr ControlSpec kControls[] = {
+  {.name = "List1", .kind = ControlKind::kListBox,
+   .left = 240, .top = 240, .width = 6255, .height = 3180, .tabIndex = 0,
+   .backColor = Rgb{255, 255, 192}},
+  {.name = "Command1", .kind = ControlKind::kButton, .caption = "ok",
+   .left = 2760, .top = 3600, .width = 1335, .height = 255, .tabIndex = 1},
+};
+// clang-format on
+
+}  // namespace
+
+FrmInfo::FrmInfo(QWidget* parent)
+    : Form(kForm, kControls, parent),
+      List1(ListBoxNamed("List1")),
+      Command1(ButtonNamed("Command1")) {
+  setWindowIcon(ProgramIcon());
+  connect(Command1, &Button::Click, this, &FrmInfo::Command1_Click);
+}
+
+void FrmInfo::Form_Load() {
+  Move((ScreenWidth() - OuterWidth()) / 2, (ScreenHeight() - OuterHeight()) / 2);
+  for (const std::string_view line : InfoLines()) {
+    List1->AddItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  }
+  List1->clearSelection();
+}
+
+void FrmInfo::Form_Activate() {
+  Command1->setFocus();
+}
+
+void FrmInfo::Command1_Click() {
+  Unload();
+}
+
+}  // namespace bio
