@@ -160,6 +160,9 @@ void Button::mouseMoveEvent(QMouseEvent* event) {
 
 Label::Label(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
+  // Qt would indent the caption of a bordered label by half an "x" from the edge it is aligned
+  // to, the top included; the caption starts right inside the border.
+  setIndent(0);
 }
 
 void Label::SetCaption(const QString& caption) {
@@ -173,6 +176,22 @@ void Label::SetAutoSize(bool autoSize) {
   autoSize_ = autoSize;
   if (autoSize_) {
     FitToCaption();
+  }
+}
+
+void Label::SetBorder(bool border) {
+  border_ = border;
+  // The frame only reserves the border's pixel; paintEvent draws it.
+  setFrameStyle(border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (border_) {
+    // Qt draws a plain frame in the caption's colour; the border keeps the theme's text colour.
+    QPainter painter(this);
+    painter.setPen(QApplication::palette().color(QPalette::WindowText));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 }
 

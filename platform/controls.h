@@ -10,7 +10,7 @@
 // - Button raises Click by mouse, Space or Enter, its access key, or Press() from code, and
 //   MouseMove while the mouse moves over it.
 // - Label optionally sizes itself to its caption, keeping the edge it is aligned to; its colours
-//   can change at any time.
+//   can change at any time, and its border keeps the theme's text colour whatever the caption's.
 // - PictureBox keeps what was drawn on it in a backing image at the screen's pixel ratio.
 #pragma once
 
@@ -89,6 +89,8 @@ class Label : public QLabel {
   QString Caption() const { return text(); }
   void SetCaption(const QString& caption);
   void SetAutoSize(bool autoSize);
+  // A single line around the label in the theme's text colour, whatever the caption's colour.
+  void SetBorder(bool border);
 
   // The background fills the whole label, border included.
   QColor BackColor() const;
@@ -96,10 +98,14 @@ class Label : public QLabel {
   QColor ForeColor() const;
   void SetForeColor(const QColor& color);
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void FitToCaption();
 
   bool autoSize_ = false;
+  bool border_ = false;
 };
 
 class PictureBox : public QFrame {

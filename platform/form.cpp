@@ -118,9 +118,7 @@ QWidget* Form::Create(const ControlSpec& spec, int index) {
     case ControlKind::kLabel: {
       auto* label = new Label(parent);
       label->setAlignment(ToQtAlignment(spec.alignment) | Qt::AlignTop);
-      if (spec.border) {
-        label->setFrameStyle(QFrame::Box | QFrame::Plain);
-      }
+      label->SetBorder(spec.border);
       if (spec.backColor) {
         label->SetBackColor(ToQColor(*spec.backColor));
       }

@@ -8,4 +8,7 @@ namespace bio {
 // A white wave crossing a dark green grid on black, in a grey frame: the main and info windows.
 QIcon ProgramIcon();
 
+// A tilted pad, yellow above and white below, with rings along its top edge: the calendar window.
+QIcon CalendarIcon();
+
 }  // namespace bio

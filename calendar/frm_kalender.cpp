@@ -1,0 +1,218 @@
+#include "calendar/frm_kalender.h"
+
+#include <optional>
+#include <string>
+
+#include "model/number_text.h"
+#include "platform/application.h"
+#include "platform/clock.h"
+#include "platform/icons.h"
+#include "platform/message_box.h"
+
+namespace bio {
+namespace {
+
+constexpr Rgb kDarkGreen{0, 64, 0};
+constexpr Rgb kPaleYellow{255, 255, 128};
+constexpr Rgb kDarkRed{64, 0, 0};
+constexpr Rgb kBrightGreen{0, 255, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kGrey{192, 192, 192};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 128, 0};
+
+constexpr FontSpec kSans{"MS Sans Serif", 8.25};
+constexpr FontSpec kSansBold{"MS Sans Serif", 8.25, true};
+constexpr FontSpec kTimes{"Times New Roman", 9.75};
+constexpr FontSpec kTimesBold{"Times New Roman", 9.75, true};
+constexpr FontSpec kTimesSmall{"Times New Roman", 8.25};
+
+constexpr int kDaysPerWeek = 7;
+constexpr int kMonthsPerSide = 6;
+
+// The years the grid can show are the 16-bit ones; the year buttons stay within them.
+constexpr int kLowestYear = -32768;
+constexpr int kHighestYear = 32767;
+
+constexpr FormSpec kForm{"Kalender", 3540, 2895, BorderStyle::kFixedSingle, kDarkGreen};
+
+// Month buttons: January to June down the left edge, July to December down the right one.
+constexpr ControlSpec MonthButton(int index, const char* caption, int tabIndex) {
+  return {.name = "Command1",
+          .kind = ControlKind::kButton,
+          .caption = caption,
+          .left = index < kMonthsPerSide ? 105 : 3120,
+          .top = 240 + 360 * (index % kMonthsPerSide),
+          .width = 285,
+          .height = 285,
+          .tabIndex = tabIndex,
+          .backColor = SystemColor::kWindow,
+          .font = kSans,
+          .array = {.count = 1},
+          .firstIndex = index};
+}
+
+// Labels take no focus, so their places in the tab order (the day labels run from 41 down to 0)
+// only keep the numbering.
+// clang-format off
+constexpr ControlSpec kControls[] = {
+  MonthButton(0, "J", 0),
+  MonthButton(1, "F", 48),
+  MonthButton(2, "M", 49),
+  MonthButton(3, "A", 50),
+  MonthButton(4, "M", 51),
+  MonthButton(5, "J", 52),
+  MonthButton(6, "J", 2),
+  MonthButton(7, "A", 53),
+  MonthButton(8, "S", 54),
+  MonthButton(9, "O", 55),
+  MonthButton(10, "N", 56),
+  MonthButton(11, "D", 57),
+  {.name = "Frame1", .kind = ControlKind::kFrame,
+   .left = 480, .top = 240, .width = 2520, .height = 2175, .tabIndex = 3,
+   .backColor = kPaleYellow, .font = kSansBold},
+  {.name = "lblMon", .kind = ControlKind::kLabel, .caption = "Monat",
+   .left = 0, .top = 120, .width = 2510, .height = 270, .tabIndex = 47,
+   .border = true, .alignment = Alignment::kCenter, .foreColor = kBrightGreen,
+   .backColor = kDarkRed, .font = kTimesBold, .container = "Frame1"},
+  {.name = "Label2", .kind = ControlKind::kLabel,
+   .caption = " So    Mo    Di     Mi    Do   Fr   Sa",
+   .left = 0, .top = 360, .width = 2510, .height = 255, .tabIndex = 46,
+   .border = true, .backColor = kWhite, .font = kSans, .container = "Frame1"},
+  // Weekend columns get their colours in the constructor.
+  {.name = "Label1", .kind = ControlKind::kLabel, .caption = " ",
+   .left = 0, .top = 600, .width = 350, .height = 250, .tabIndex = 4,
+   .border = true, .alignment = Alignment::kCenter, .backColor = kWhite, .font = kSans,
+   .container = "Frame1",
+   .array = {.count = kCellCount, .columns = kDaysPerWeek, .stepLeft = 360, .stepTop = 240}},
+  {.name = "Command4", .kind = ControlKind::kButton, .caption = "<<",
+   .left = 220, .top = 2520, .width = 500, .height = 285, .tabIndex = 60, .font = kTimes},
+  {.name = "Command2", .kind = ControlKind::kButton, .caption = "<",
+   .left = 820, .top = 2520, .width = 375, .height = 285, .tabIndex = 58, .font = kTimes},
+  {.name = "VJAHR", .kind = ControlKind::kTextBox,
+   .left = 1300, .top = 2520, .width = 855, .height = 315, .tabIndex = 1,
+   .alignment = Alignment::kCenter, .maxLength = 4, .font = kTimesSmall},
+  {.name = "Command3", .kind = ControlKind::kButton, .caption = ">",
+   .left = 2260, .top = 2520, .width = 375, .height = 285, .tabIndex = 59, .font = kTimes},
+  {.name = "Command5", .kind = ControlKind::kButton, .caption = ">>",
+   .left = 2740, .top = 2520, .width = 500, .height = 285, .tabIndex = 61, .font = kTimes},
+};
+// clang-format on
+
+bool IsSunday(int cell) {
+  return cell % kDaysPerWeek == 0;
+}
+bool IsSaturday(int cell) {
+  return cell % kDaysPerWeek == kDaysPerWeek - 1;
+}
+
+}  // namespace
+
+FrmKalender::FrmKalender(QWidget* parent)
+    : Form(kForm, kControls, parent),
+      lblMon(LabelNamed("lblMon")),
+      VJAHR(TextBoxNamed("VJAHR")),
+      Command2(ButtonNamed("Command2")),
+      Command3(ButtonNamed("Command3")),
+      Command4(ButtonNamed("Command4")),
+      Command5(ButtonNamed("Command5")) {
+  setWindowIcon(CalendarIcon());
+  for (int index = 0; index < kMonthCount; ++index) {
+    Command1[index] = ButtonNamed("Command1", index);
+    connect(Command1[index], &Button::Click, this, [this, index] { Command1_Click(index); });
+  }
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    Label1[cell] = LabelNamed("Label1", cell);
+    if (IsSunday(cell) || IsSaturday(cell)) {
+      Label1[cell]->SetBackColor(ToQColor(kGrey));
+      Label1[cell]->SetForeColor(ToQColor(IsSunday(cell) ? kRed : kGreen));
+    }
+  }
+  connect(VJAHR, &TextBox::Change, this, &FrmKalender::VJAHR_Change);
+  connect(Command2, &Button::Click, this, &FrmKalender::Command2_Click);
+  connect(Command3, &Button::Click, this, &FrmKalender::Command3_Click);
+  connect(Command4, &Button::Click, this, &FrmKalender::Command4_Click);
+  connect(Command5, &Button::Click, this, &FrmKalender::Command5_Click);
+}
+
+void FrmKalender::Form_Load() {
+  Move(10, 15);
+  // CurrentMonth is still 0: the Change of the four-digit year shows January first.
+  VJAHR->SetText(QString::fromStdString(PlainText(YearOf(CurrentDay()))));
+  Command1[MonthOf(CurrentDay()) - 1]->Press();
+}
+
+void FrmKalender::Form_Activate() {
+  Command1[CurrentMonth]->setFocus();
+}
+
+void FrmKalender::Command1_Click(int index) {
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    Label1[cell]->SetBackColor(ToQColor(IsWeekendCell(cell) ? kGrey : kWhite));
+  }
+  CurrentMonth = static_cast<std::int16_t>(index);
+  const std::string yearText = VJAHR->Text().toStdString();
+  if (!YearInRange(yearText)) {
+    MsgBox(QString::fromStdString(OutOfRangeText(yearText)));
+    // Its Change presses this button again, now for 1582.
+    VJAHR->SetText(QStringLiteral("1582"));
+    VJAHR->setFocus();
+    return;
+  }
+  lblMon->SetCaption(QString::fromStdString(MonthCaption(index, yearText)));
+  const std::int16_t year = YearNumber(yearText);
+  const std::int16_t days = DaysInMonth(index, year);
+  const std::int16_t first = FirstCell(index, year);
+  const std::array<std::string, kCellCount> texts = CellTexts(first, days);
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    Label1[cell]->SetCaption(QString::fromStdString(texts[cell]));
+  }
+  const DayNumber today = CurrentDay();
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (IsTodayCell(texts[cell], index, today)) {
+      Label1[cell]->SetBackColor(ToQColor(kPaleYellow));
+    }
+  }
+}
+
+void FrmKalender::VJAHR_Change() {
+  if (VJAHR->Text().size() == 4) {
+    Command1[CurrentMonth]->Press();
+  }
+}
+
+void FrmKalender::Command2_Click() {
+  StepYear(-1);
+}
+
+void FrmKalender::Command3_Click() {
+  StepYear(+1);
+}
+
+void FrmKalender::Command4_Click() {
+  StepYear(-10);
+}
+
+void FrmKalender::Command5_Click() {
+  StepYear(+10);
+}
+
+// Steps the year as the grid reads it: a fraction is first rounded to the whole year (halves to
+// even). A step that would leave the 16-bit years is not made, so the caption and the grid never
+// name different years. A text that is no number goes to the button of CurrentMonth, as a
+// month click would: such a text holds no year from 1582 on (typing stops at four characters),
+// so it is reported and the year box starts again from 1582.
+void FrmKalender::StepYear(int years) {
+  const std::optional<double> value = NumberOfText(VJAHR->Text().toStdString(), DecimalSeparator());
+  if (!value) {
+    Command1[CurrentMonth]->Press();
+    return;
+  }
+  const std::int64_t year = std::int64_t{RoundToInt32(*value)} + years;
+  if (year < kLowestYear || year > kHighestYear) {
+    return;
+  }
+  VJAHR->SetText(QString::fromStdString(PlainText(year)));
+}
+
+}  // namespace bio
