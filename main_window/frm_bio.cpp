@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "calendar/frm_kalender.h"
+#include "info/frm_info.h"
 #include "main_window/birth_date_file.h"
 #include "main_window/birth_date_items.h"
 #include "model/date_text.h"
@@ -9,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/icons.h"
 #include "platform/message_box.h"
+#include "platform/printer.h"
 
 namespace bio {
 namespace {
@@ -150,6 +153,11 @@ void FrmBio::Form_MouseMove() {
 
 void FrmBio::Form_Unload() {
   SaveBirthDate();
+  for (Form* other : {static_cast<Form*>(frmInfo_), static_cast<Form*>(frmKalender_)}) {
+    if (other) {
+      other->Unload();
+    }
+  }
   QApplication::quit();
 }
 
@@ -183,9 +191,24 @@ void FrmBio::Command2_Click() {
   Unload();
 }
 
-void FrmBio::Command3_Click() {}
+// The print action: the chart of the last successful Compute on one page of the default printer.
+void FrmBio::Command3_Click() {
+  QString error;
+  const std::unique_ptr<PrinterJob> job = OpenDefaultPrinter(error);
+  if (!job) {
+    MsgBox(QStringLiteral("Die Grafik kann nicht gedruckt werden. ") + error);
+    return;
+  }
+  DrawingSurface& page = job->Page();
+  DrawChart(page, state_, PrintedChartStyle(page.InnerWidth(), page.InnerHeight()));
+  if (!job->EndDoc()) {
+    MsgBox(QStringLiteral("Der Druck der Grafik ist fehlgeschlagen."));
+  }
+}
 
-void FrmBio::Command5_Click() {}
+void FrmBio::Command5_Click() {
+  ShowWindow<FrmInfo>(frmInfo_);
+}
 
 void FrmBio::Command7_Click() {
   if (ColorBase == kLightScheme) {
@@ -226,7 +249,9 @@ void FrmBio::Command10_MouseMove() {
   SetTitle(QStringLiteral("1 Tag zurück"));
 }
 
-void FrmBio::Command11_Click() {}
+void FrmBio::Command11_Click() {
+  ShowWindow<FrmKalender>(frmKalender_);
+}
 
 void FrmBio::Command11_MouseMove() {
   SetTitle(QStringLiteral("Kalender"));
@@ -299,6 +324,17 @@ void FrmBio::SaveBirthDate() {
     MsgBox(QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
                .arg(QDir::current().filePath(QString::fromLatin1(kBirthDateFileName))));
   }
+}
+
+// A secondary window is created when first asked for and discarded when closed; asked for while
+// open, it comes to the front as it is.
+template <class Window>
+void FrmBio::ShowWindow(QPointer<Window>& window) {
+  if (!window) {
+    window = new Window;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  window->Show();
 }
 
 QString FrmBio::BirthTitle() const {

@@ -21,6 +21,9 @@
 
 namespace bio {
 
+class FrmInfo;
+class FrmKalender;
+
 class FrmBio : public Form {
   Q_OBJECT
 
@@ -62,6 +65,8 @@ class FrmBio : public Form {
   void LoadBirthDate();
   void SaveBirthDate();
   QString BirthTitle() const;
+  template <class Window>
+  void ShowWindow(QPointer<Window>& window);
 
   TextBox* const Text1;
   TextBox* const Text2;
@@ -77,6 +82,9 @@ class FrmBio : public Form {
   Button* const Command9;
   Button* const Command10;
   Button* const Command11;
+
+  QPointer<FrmInfo> frmInfo_;
+  QPointer<FrmKalender> frmKalender_;
 
   BioState state_;
   // The base of the curve colours: kDarkScheme or kLightScheme.

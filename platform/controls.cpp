@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <limits>
 #include <optional>
 
 #include "platform/painter_surface.h"
@@ -62,6 +63,8 @@ TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
   // Every way in goes through KeyPress: no input method, no dropping of text.
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setAcceptDrops(false);
+  // Qt would cut text set by code to 32767 characters; the typing limit is our own.
+  setMaxLength(std::numeric_limits<int>::max());
   connect(this, &QLineEdit::textChanged, this, &TextBox::Change);
 }
 

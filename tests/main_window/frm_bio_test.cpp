@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLocale>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,8 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/message_box.h"
+#include "platform/printer.h"
+#include "platform/recording_surface.h"
 
 namespace bio {
 namespace {
@@ -44,6 +47,10 @@ class FrmBioTest : public QObject {
   void startWithoutFile();
   void startWithStoredFile_data();
   void startWithStoredFile();
+  void hostileFileIsReadWithoutHarm_data();
+  void hostileFileIsReadWithoutHarm();
+  void datesAtTheEndsOfTheRange_data();
+  void datesAtTheEndsOfTheRange();
   void typingIsFilteredAndComputesAtTenCharacters_data();
   void typingIsFilteredAndComputesAtTenCharacters();
   void clipboardKeysBringNothingIn();
@@ -56,6 +63,10 @@ class FrmBioTest : public QObject {
   void accessKeysAndFocus();
   void pictureFitsTheWindow_data();
   void pictureFitsTheWindow();
+  void printsTheChartIntoAPdf();
+  void printingIgnoresTheScreensColours();
+  void printingWithoutAPrinterTellsTheUser();
+  void infoAndCalendarOpenOnceAndCloseWithTheProgram();
   void exitSavesTheBirthDate();
   void exitTellsWhenTheBirthDateCannotBeSaved();
 
@@ -191,6 +202,77 @@ void FrmBioTest::startWithStoredFile() {
     QCOMPARE(message.title, QStringLiteral("Bio-Fehlernachricht !"));
     QVERIFY2(!message.windowVisible, "refused during Load, before the window is shown");
   }
+}
+
+// Whatever the file holds, the program starts, shows it as text, and writes it back unchanged.
+void FrmBioTest::hostileFileIsReadWithoutHarm_data() {
+  QTest::addColumn<QByteArray>("contents");
+  QTest::addColumn<QByteArray>("birth");  // what Text1 shows, as the file's bytes
+  QTest::addColumn<int>("messages");
+
+  QByteArray binary;
+  for (int i = 0; i < 256; ++i) {
+    binary.append(static_cast<char>(i));
+  }
+  QTest::newRow("binary") << binary << binary.mid(45) << 1;  // the last item after a comma
+  QTest::newRow("NUL bytes") << QByteArray("24.03\0.1975", 11) << QByteArray("24.03\0.1975", 11)
+                             << 1;
+  QTest::newRow("one megabyte line") << QByteArray(1 << 20, '7') << QByteArray(1 << 20, '7') << 1;
+  QTest::newRow("only commas") << QByteArray(",,,,,,") << QByteArray("01.01.1900") << 0;
+  QTest::newRow("only blank lines")
+      << QByteArray("\r\n\r\n \r\n\n") << QByteArray("01.01.1900") << 0;
+  QTest::newRow("double quotes") << QByteArray("\"24.03.1975\"\r\n") << QByteArray("24.03.1975")
+                                 << 0;
+  QTest::newRow("a lone quote") << QByteArray("\"") << QByteArray("01.01.1900") << 0;
+}
+
+void FrmBioTest::hostileFileIsReadWithoutHarm() {
+  QFETCH(QByteArray, contents);
+  QFETCH(QByteArray, birth);
+  QFETCH(int, messages);
+  Start(&contents);
+  QCOMPARE(Child<TextBox>("Text1")->Text().toLatin1(), birth);
+  QCOMPARE(messages_.size(), messages);
+  window_->close();
+  QFile file(QStringLiteral("Bio.ini"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), birth + "\r\n");
+}
+
+void FrmBioTest::datesAtTheEndsOfTheRange_data() {
+  QTest::addColumn<QString>("birth");
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<QString>("dayCount");
+  QTest::newRow("first day") << "01.01.0001"
+                             << "02.01.0001"
+                             << "1 Tage;";
+  QTest::newRow("last day") << "30.12.9999"
+                            << "31.12.9999"
+                            << "1 Tage;";
+  QTest::newRow("whole range") << "01.01.0001"
+                               << "31.12.9999"
+                               << "3652058 Tage;";
+}
+
+void FrmBioTest::datesAtTheEndsOfTheRange() {
+  QFETCH(QString, birth);
+  QFETCH(QString, target);
+  QFETCH(QString, dayCount);
+  Start();
+  Child<TextBox>("Text2")->SetText(QStringLiteral("31.12.9999"));  // later than any birth
+  Child<TextBox>("Text1")->SetText(birth);
+  Child<TextBox>("Text2")->SetText(target);
+  QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
+  QVERIFY(messages_.isEmpty());
+  // Stepping beyond either end keeps the last date there is.
+  for (const char* step : {"Command9", "Command9", "Command10", "Command10", "Command10"}) {
+    QTest::mouseClick(Child<Button>(step), Qt::LeftButton);
+  }
+  QVERIFY(IsDateText(Child<TextBox>("Text2")->Text().toStdString()));
+  window_->SetOuterSize(60000, 60000);
+  QCoreApplication::processEvents();
+  window_->SetOuterSize(10, 10);
+  QCoreApplication::processEvents();
 }
 
 void FrmBioTest::typingIsFilteredAndComputesAtTenCharacters_data() {
@@ -393,6 +475,113 @@ void FrmBioTest::pictureFitsTheWindow() {
   const QImage& image = picture1->Image();
   QCOMPARE(image.size(), picture1->contentsRect().size() * image.devicePixelRatio());
   QCOMPARE(PicturePixel(1, 1), QColor(Qt::black));
+}
+
+void FrmBioTest::printsTheChartIntoAPdf() {
+  const QString pdf = QDir::current().filePath(QStringLiteral("chart.pdf"));
+  ReplacePrinterForTests([&](QString& error) { return OpenPdfPrinter(pdf, error); });
+  const QByteArray birth("24.03.1975");
+  Start(&birth);
+  Child<Button>("Command3")->Press();
+  ReplacePrinterForTests({});
+  QVERIFY(messages_.isEmpty());
+
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  QVERIFY(pdftotext.waitForFinished());
+  const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  for (const char* expected : {"3.12.2026", "8.12.2026", "13.12.2026", "18.12.2026", "23.12.2026",
+                               "Körper", "Gefühl", "Geist"}) {
+    QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+  }
+  QVERIFY(!text.contains(QStringLiteral("24.03.1975")));  // the chart alone
+}
+
+namespace {
+
+// A printer that records the page instead of printing it.
+class RecordingJob : public PrinterJob {
+ public:
+  explicit RecordingJob(QList<std::vector<std::string>>& pages) : pages_(pages) {}
+  DrawingSurface& Page() override { return page_; }
+  bool EndDoc() override {
+    pages_.append(page_.Operations());
+    return true;
+  }
+
+ private:
+  QList<std::vector<std::string>>& pages_;
+  RecordingSurface page_{11906, 16838};
+};
+
+}  // namespace
+
+void FrmBioTest::printingIgnoresTheScreensColours() {
+  QList<std::vector<std::string>> pages;
+  ReplacePrinterForTests([&](QString&) { return std::make_unique<RecordingJob>(pages); });
+  Start();
+  // Nothing in the window prints: not the access key of the hidden button, not the date keys.
+  QTest::keyClick(window_.get(), Qt::Key_D, Qt::AltModifier);
+  QCOMPARE(pages.size(), 0);
+  auto* command3 = Child<Button>("Command3");
+  command3->Press();
+  QTest::mouseClick(Child<Button>("Command7"), Qt::LeftButton);
+  command3->Press();
+  ReplacePrinterForTests({});
+  QCOMPARE(pages.size(), 2);
+  QCOMPARE(pages[0], pages[1]);
+  QVERIFY(std::find(pages[0].begin(), pages[0].end(), "ForeColor 0 0 128") != pages[0].end());
+}
+
+void FrmBioTest::printingWithoutAPrinterTellsTheUser() {
+  ReplacePrinterForTests([](QString& error) {
+    error = QStringLiteral("Es ist kein Drucker eingerichtet.");
+    return nullptr;
+  });
+  Start();
+  Child<Button>("Command3")->Press();
+  ReplacePrinterForTests({});
+  QCOMPARE(MessageTexts(),
+           QStringList{"Die Grafik kann nicht gedruckt werden. Es ist kein Drucker eingerichtet."});
+  QCOMPARE(messages_[0].title, QStringLiteral("Biorhythmus"));
+}
+
+namespace {
+
+// The visible windows of the program with the given title.
+QList<Form*> OpenWindows(const QString& title) {
+  QList<Form*> forms;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* form = qobject_cast<Form*>(widget);
+    if (form && form->isVisible() && form->Title() == title) {
+      forms.append(form);
+    }
+  }
+  return forms;
+}
+
+}  // namespace
+
+void FrmBioTest::infoAndCalendarOpenOnceAndCloseWithTheProgram() {
+  Start();
+  for (const char* button : {"Command5", "Command11"}) {
+    QTest::mouseClick(Child<Button>(button), Qt::LeftButton);
+    QTest::mouseClick(Child<Button>(button), Qt::LeftButton);
+  }
+  QCOMPARE(OpenWindows("Info").size(), 1);
+  QCOMPARE(OpenWindows("Kalender").size(), 1);
+  QCOMPARE(OpenWindows("Info")[0]->findChild<ListBox*>("List1")->count(), 15);
+
+  // Closed and opened again: a new window, with its lines once.
+  OpenWindows("Info")[0]->close();
+  QTRY_COMPARE(OpenWindows("Info").size(), 0);
+  QTest::mouseClick(Child<Button>("Command5"), Qt::LeftButton);
+  QCOMPARE(OpenWindows("Info").size(), 1);
+  QCOMPARE(OpenWindows("Info")[0]->findChild<ListBox*>("List1")->count(), 15);
+
+  window_->close();
+  QCOMPARE(OpenWindows("Info").size(), 0);
+  QCOMPARE(OpenWindows("Kalender").size(), 0);
 }
 
 void FrmBioTest::exitSavesTheBirthDate() {

@@ -218,6 +218,8 @@ void FormTest::maximumLengthLimitsTypingOnly() {
   QCOMPARE(text1->Text(), QStringLiteral("z"));
   text1->SetText(QStringLiteral("0123456789"));
   QCOMPARE(text1->Text(), QStringLiteral("0123456789"));
+  text1->SetText(QString(40000, u'1'));  // beyond Qt's own default limit of 32767
+  QCOMPARE(text1->Text().size(), 40000);
 }
 
 void FormTest::menuPasteTypesCharacterByCharacter() {
