@@ -3,6 +3,8 @@
 // the locale to German, and message boxes are recorded instead of shown.
 #include "main_window/frm_bio.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -67,6 +69,7 @@ class FrmBioTest : public QObject {
   void printingIgnoresTheScreensColours();
   void printingWithoutAPrinterTellsTheUser();
   void infoAndCalendarOpenOnceAndCloseWithTheProgram();
+  void unreadableFileCountsAsNone();
   void exitSavesTheBirthDate();
   void exitTellsWhenTheBirthDateCannotBeSaved();
 
@@ -582,6 +585,34 @@ void FrmBioTest::infoAndCalendarOpenOnceAndCloseWithTheProgram() {
   window_->close();
   QCOMPARE(OpenWindows("Info").size(), 0);
   QCOMPARE(OpenWindows("Kalender").size(), 0);
+}
+
+// Permissions bind everyone but root, who reads and writes regardless.
+void FrmBioTest::unreadableFileCountsAsNone() {
+  if (geteuid() == 0) {
+    QSKIP("root reads every file");
+  }
+  const QByteArray birth("24.03.1975\r\n");
+  {
+    QFile file(QStringLiteral("Bio.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(birth);
+    QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+  }
+  Start();
+  QCOMPARE(Child<TextBox>("Text1")->Text(), QStringLiteral("01.01.1900"));
+  QVERIFY(messages_.isEmpty());
+
+  // Neither can the read-only directory take the new file: the old one stays, the user is told.
+  QFile::setPermissions(QStringLiteral("Bio.ini"), QFileDevice::ReadOwner);
+  QFile::setPermissions(QStringLiteral("."), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  window_->close();
+  QFile::setPermissions(QStringLiteral("."),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QCOMPARE(messages_.size(), 1);
+  QFile file(QStringLiteral("Bio.ini"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), birth);
 }
 
 void FrmBioTest::exitSavesTheBirthDate() {

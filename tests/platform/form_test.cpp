@@ -6,11 +6,13 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QTest>
 #include <memory>
 
 #include "platform/application.h"
 #include "platform/painter_surface.h"
+#include "platform/printer.h"
 
 namespace bio {
 namespace {
@@ -92,6 +94,7 @@ class FormTest : public QObject {
   void titleShowsItsTextAsItIs();
   void pictureKeepsItsDrawingAtThePixelRatio();
   void textIsPrintedBelowAndRightOfThePosition();
+  void noPrinterIsReportedInGerman();
 
  private:
   std::unique_ptr<TestForm> form_;
@@ -342,6 +345,15 @@ void FormTest::textIsPrintedBelowAndRightOfThePosition() {
   }
   QVERIFY(inkBelowRight > 20);
   QCOMPARE(inkAboveOrLeft, 0);
+}
+
+void FormTest::noPrinterIsReportedInGerman() {
+  if (!QPrinterInfo::defaultPrinter().isNull()) {
+    QSKIP("this machine has a printer; nothing is printed by a test");
+  }
+  QString error;
+  QVERIFY(!OpenDefaultPrinter(error));
+  QCOMPARE(error, QStringLiteral("Es ist kein Drucker eingerichtet."));
 }
 
 }  // namespace bio
