@@ -61,7 +61,8 @@ std::int16_t FirstCell(int index, std::int16_t year) {
 std::array<std::string, kCellCount> CellTexts(int first, int days) {
   assert(first >= 0);
   std::array<std::string, kCellCount> texts;
-  for (int cell = first; cell < first + days && cell < kCellCount; ++cell) {
+  // Counted from first rather than up to first + days, which could overflow for a large count.
+  for (int cell = first; cell < kCellCount && cell - first < days; ++cell) {
     texts[cell] = SignedText(static_cast<std::int16_t>(cell - first + 1));
   }
   return texts;

@@ -133,6 +133,29 @@ TEST(CellTextsTest, DaysBeyondTheLastCellAreLeftOut) {
   EXPECT_EQ(cells[41], " 2");
 }
 
+TEST(CellTextsTest, ExtremeCountsFillOnlyTheCellsThatExist) {
+  constexpr int kMaxInt = std::numeric_limits<int>::max();
+  const struct {
+    const char* name;
+    int first;
+    int days;
+    int filled;  // cells first to first + filled - 1 hold " 1" on
+  } kCases[] = {
+      {"LargestCountFromSaturday", 6, kMaxInt, kCellCount - 6},
+      {"LargestCountBeyondTheGrid", kMaxInt, kMaxInt, 0},
+      {"NoDays", 3, 0, 0},
+      {"SmallestCount", 3, std::numeric_limits<int>::min(), 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto cells = CellTexts(c.first, c.days);
+    for (int k = 0; k < kCellCount; ++k) {
+      const bool filled = k >= c.first && k - c.first < c.filled;
+      EXPECT_EQ(cells[k], filled ? " " + std::to_string(k - c.first + 1) : "") << "cell " << k;
+    }
+  }
+}
+
 TEST(WeekendCellTest, SundayAndSaturdayColumnsAreTheWeekend) {
   std::vector<int> weekend;
   for (int k = 0; k < kCellCount; ++k) {
