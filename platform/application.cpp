@@ -11,6 +11,7 @@ namespace bio {
 void SetUpApplication(QApplication& application) {
   application.setApplicationName(QStringLiteral("biorhythmus"));
   application.setOrganizationName(QStringLiteral("biorhythmus"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(BIO_APP_ID));
 
   // The layouts name classic Windows fonts; these free fonts share their metrics, so captions
   // fit the designed sizes.
