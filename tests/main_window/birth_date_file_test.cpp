@@ -83,7 +83,7 @@ TEST_F(BirthDateFileTest, FindsTheFileWhateverTheCaseOfItsName) {
 }
 
 TEST_F(BirthDateFileTest, WritesBio_iniWithCrLfByteForByte) {
-  const QByteArray text("x\xe4\xff 1.1.1900", 14);
+  const QByteArray text("x\xe4\xff 1.1.1900", 12);
   ASSERT_TRUE(WriteBirthDateFile(dir_, text));
   EXPECT_EQ(Names(), QStringList{"Bio.ini"});
   EXPECT_EQ(Get("Bio.ini"), text + "\r\n");
