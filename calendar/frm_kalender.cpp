@@ -37,7 +37,8 @@ constexpr int kHighestYear = 32767;
 constexpr FormSpec kForm{"Kalender", 3540, 2895, BorderStyle::kFixedSingle, kDarkGreen};
 
 // Month buttons: January to June down the left edge, July to December down the right one.
-constexpr ControlSpec MonthButton(int index, const char* caption, int tabIndex) {
+constexpr ControlSpec MonthButton(int index, const char* caption, const char* monthName,
+                                  int tabIndex) {
   return {.name = "Command1",
           .kind = ControlKind::kButton,
           .caption = caption,
@@ -49,28 +50,30 @@ constexpr ControlSpec MonthButton(int index, const char* caption, int tabIndex) 
           .backColor = SystemColor::kWindow,
           .font = kSans,
           .array = {.count = 1},
-          .firstIndex = index};
+          .firstIndex = index,
+          .accessibleName = monthName};
 }
 
 // Labels take no focus, so their places in the tab order (the day labels run from 41 down to 0)
 // only keep the numbering.
 // clang-format off
 constexpr ControlSpec kControls[] = {
-  MonthButton(0, "J", 0),
-  MonthButton(1, "F", 48),
-  MonthButton(2, "M", 49),
-  MonthButton(3, "A", 50),
-  MonthButton(4, "M", 51),
-  MonthButton(5, "J", 52),
-  MonthButton(6, "J", 2),
-  MonthButton(7, "A", 53),
-  MonthButton(8, "S", 54),
-  MonthButton(9, "O", 55),
-  MonthButton(10, "N", 56),
-  MonthButton(11, "D", 57),
+  MonthButton(0, "J", "Januar", 0),
+  MonthButton(1, "F", "Februar", 48),
+  MonthButton(2, "M", "März", 49),
+  MonthButton(3, "A", "April", 50),
+  MonthButton(4, "M", "Mai", 51),
+  MonthButton(5, "J", "Juni", 52),
+  MonthButton(6, "J", "Juli", 2),
+  MonthButton(7, "A", "August", 53),
+  MonthButton(8, "S", "September", 54),
+  MonthButton(9, "O", "Oktober", 55),
+  MonthButton(10, "N", "November", 56),
+  MonthButton(11, "D", "Dezember", 57),
   {.name = "Frame1", .kind = ControlKind::kFrame,
    .left = 480, .top = 240, .width = 2520, .height = 2175, .tabIndex = 3,
-   .backColor = kPaleYellow, .font = kSansBold},
+   .backColor = kPaleYellow, .font = kSansBold, .accessibleName = "Monatsübersicht",
+   .accessibleDescription = "Die Tage des gewählten Monats, von Sonntag bis Samstag."},
   {.name = "lblMon", .kind = ControlKind::kLabel, .caption = "Monat",
    .left = 0, .top = 120, .width = 2510, .height = 270, .tabIndex = 47,
    .border = true, .alignment = Alignment::kCenter, .foreColor = kBrightGreen,
@@ -86,16 +89,21 @@ constexpr ControlSpec kControls[] = {
    .container = "Frame1",
    .array = {.count = kCellCount, .columns = kDaysPerWeek, .stepLeft = 360, .stepTop = 240}},
   {.name = "Command4", .kind = ControlKind::kButton, .caption = "<<",
-   .left = 220, .top = 2520, .width = 500, .height = 285, .tabIndex = 60, .font = kTimes},
+   .left = 220, .top = 2520, .width = 500, .height = 285, .tabIndex = 60, .font = kTimes,
+   .accessibleName = "10 Jahre zurück"},
   {.name = "Command2", .kind = ControlKind::kButton, .caption = "<",
-   .left = 820, .top = 2520, .width = 375, .height = 285, .tabIndex = 58, .font = kTimes},
+   .left = 820, .top = 2520, .width = 375, .height = 285, .tabIndex = 58, .font = kTimes,
+   .accessibleName = "1 Jahr zurück"},
   {.name = "VJAHR", .kind = ControlKind::kTextBox,
    .left = 1300, .top = 2520, .width = 855, .height = 315, .tabIndex = 1,
-   .alignment = Alignment::kCenter, .maxLength = 4, .font = kTimesSmall},
+   .alignment = Alignment::kCenter, .maxLength = 4, .font = kTimesSmall,
+   .accessibleName = "Jahr", .accessibleDescription = "Jahreszahl ab 1582, vierstellig."},
   {.name = "Command3", .kind = ControlKind::kButton, .caption = ">",
-   .left = 2260, .top = 2520, .width = 375, .height = 285, .tabIndex = 59, .font = kTimes},
+   .left = 2260, .top = 2520, .width = 375, .height = 285, .tabIndex = 59, .font = kTimes,
+   .accessibleName = "1 Jahr vor"},
   {.name = "Command5", .kind = ControlKind::kButton, .caption = ">>",
-   .left = 2740, .top = 2520, .width = 500, .height = 285, .tabIndex = 61, .font = kTimes},
+   .left = 2740, .top = 2520, .width = 500, .height = 285, .tabIndex = 61, .font = kTimes,
+   .accessibleName = "10 Jahre vor"},
 };
 // clang-format on
 

@@ -12,9 +12,10 @@ constexpr FormSpec kForm{"Info", 6780, 4035, BorderStyle::kSizable};
 constexpr ControlSpec kControls[] = {
   {.name = "List1", .kind = ControlKind::kListBox,
    .left = 240, .top = 240, .width = 6255, .height = 3180, .tabIndex = 0,
-   .backColor = Rgb{255, 255, 192}},
+   .backColor = Rgb{255, 255, 192}, .accessibleName = "Theorie zum Biorhythmus"},
   {.name = "Command1", .kind = ControlKind::kButton, .caption = "ok",
-   .left = 2760, .top = 3600, .width = 1335, .height = 255, .tabIndex = 1},
+   .left = 2760, .top = 3600, .width = 1335, .height = 255, .tabIndex = 1,
+   .accessibleName = "OK", .accessibleDescription = "Schließt das Fenster."},
 };
 // clang-format on
 

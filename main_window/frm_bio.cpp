@@ -7,6 +7,7 @@
 #include "main_window/birth_date_file.h"
 #include "main_window/birth_date_items.h"
 #include "model/date_text.h"
+#include "model/number_text.h"
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/icons.h"
@@ -28,20 +29,26 @@ constexpr ControlSpec kControls[] = {
   {.name = "Label1", .kind = ControlKind::kLabel, .caption = "&Geburtstag:",
    .left = 120, .top = 150, .width = 1095, .height = 255, .tabIndex = 0},
   {.name = "Text1", .kind = ControlKind::kTextBox, .caption = "01.01.1900",
-   .left = 1080, .top = 120, .width = 975, .height = 285, .tabIndex = 1, .maxLength = 10},
+   .left = 1080, .top = 120, .width = 975, .height = 285, .tabIndex = 1, .maxLength = 10,
+   .accessibleName = "Geburtstag", .accessibleDescription = "Datum in der Form TT.MM.JJJJ."},
+  // Qt would read the caption's second '&' aloud.
   {.name = "Label2", .kind = ControlKind::kLabel, .caption = "Berechne für &Da&tum:",
    .left = 2200, .top = 150, .width = 1470, .height = 195, .tabIndex = 2,
-   .autoSize = true, .alignment = Alignment::kRight},
+   .autoSize = true, .alignment = Alignment::kRight, .accessibleName = "Berechne für Datum:"},
   {.name = "Text2", .kind = ControlKind::kTextBox, .caption = "02.01.1900",
-   .left = 3780, .top = 120, .width = 975, .height = 285, .tabIndex = 3, .maxLength = 10},
+   .left = 3780, .top = 120, .width = 975, .height = 285, .tabIndex = 3, .maxLength = 10,
+   .accessibleName = "Berechne für Datum",
+   .accessibleDescription = "Datum in der Form TT.MM.JJJJ."},
   {.name = "Command1", .kind = ControlKind::kButton, .caption = "Be&rechnen",
    .left = 5280, .top = 480, .width = 375, .height = 285, .tabIndex = 4, .visible = false},
   {.name = "Command2", .kind = ControlKind::kButton, .caption = "&Beenden",
-   .left = 8520, .top = 120, .width = 1095, .height = 285, .tabIndex = 5},
+   .left = 8520, .top = 120, .width = 1095, .height = 285, .tabIndex = 5,
+   .accessibleDescription = "Speichert den Geburtstag und beendet das Programm."},
   {.name = "Command3", .kind = ControlKind::kButton, .caption = "&Drucken",
    .left = 5760, .top = 480, .width = 255, .height = 285, .tabIndex = 6, .visible = false},
   {.name = "Command5", .kind = ControlKind::kButton, .caption = "&Info",
-   .left = 7440, .top = 120, .width = 975, .height = 285, .tabIndex = 7},
+   .left = 7440, .top = 120, .width = 975, .height = 285, .tabIndex = 7,
+   .accessibleDescription = "Zeigt die Theorie zum Biorhythmus."},
   {.name = "Label4", .kind = ControlKind::kLabel, .caption = "Label4",
    .left = 600, .top = 480, .width = 525, .height = 225, .tabIndex = 8,
    .autoSize = true, .foreColor = kRed, .font = kTimes},
@@ -50,20 +57,26 @@ constexpr ControlSpec kControls[] = {
    .autoSize = true, .foreColor = kRed, .font = kTimes},
   {.name = "Picture1", .kind = ControlKind::kPicture,
    .left = 120, .top = 1200, .width = 9495, .height = 3735, .tabIndex = 10,
-   .backColor = kLightCyan},
+   .backColor = kLightCyan, .accessibleName = "Biorhythmus-Diagramm"},
   {.name = "Label3", .kind = ControlKind::kLabel, .caption = "Alter:",
    .left = 120, .top = 480, .width = 450, .height = 225, .tabIndex = 11,
    .autoSize = true, .foreColor = kRed, .font = kTimes},
   {.name = "Command7", .kind = ControlKind::kButton, .caption = "F",
-   .left = 5760, .top = 120, .width = 375, .height = 285, .tabIndex = 12},
+   .left = 5760, .top = 120, .width = 375, .height = 285, .tabIndex = 12,
+   .accessibleName = "Farben wechseln", .accessibleDescription = "Stellt andere Farben ein."},
   {.name = "Command8", .kind = ControlKind::kButton, .caption = "H",
-   .left = 4810, .top = 120, .width = 375, .height = 285, .tabIndex = 13, .visible = false},
+   .left = 4810, .top = 120, .width = 375, .height = 285, .tabIndex = 13, .visible = false,
+   .accessibleName = "Heute", .accessibleDescription = "Biorhythmus für heutiges Datum."},
   {.name = "Command9", .kind = ControlKind::kButton, .caption = ">>",
-   .left = 8040, .top = 840, .width = 1575, .height = 255, .tabIndex = 14},
+   .left = 8040, .top = 840, .width = 1575, .height = 255, .tabIndex = 14,
+   .accessibleName = "Einen Tag vor", .accessibleDescription = "Stellt das Datum einen Tag vor."},
   {.name = "Command10", .kind = ControlKind::kButton, .caption = "<<",
-   .left = 120, .top = 840, .width = 1575, .height = 255, .tabIndex = 15},
+   .left = 120, .top = 840, .width = 1575, .height = 255, .tabIndex = 15,
+   .accessibleName = "Einen Tag zurück",
+   .accessibleDescription = "Stellt das Datum einen Tag zurück."},
   {.name = "Command11", .kind = ControlKind::kButton, .caption = "K",
-   .left = 5280, .top = 120, .width = 375, .height = 285, .tabIndex = 16},
+   .left = 5280, .top = 120, .width = 375, .height = 285, .tabIndex = 16,
+   .accessibleName = "Kalender", .accessibleDescription = "Öffnet den Kalender."},
 };
 // clang-format on
 
@@ -76,6 +89,21 @@ constexpr int kFreeHeight = 1845;
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What the chart shows, for screen readers: its 28 days around the target date and the three
+// values on the target date, as Label6 writes them ("Körper 0,631, Gefühl -0,975, Geist 0,095").
+QString ChartDescription(const BioState& state, std::string_view decimalSeparator) {
+  QString text = QStringLiteral("%1 Tage um den %2.")
+                     .arg(kChartDays)
+                     .arg(FromUtf8(LongDateText(state.TargetDay)));
+  for (int c = 0; c < kCycleCount; ++c) {
+    text +=
+        (c == 0 ? QStringLiteral(" ") : QStringLiteral(", ")) +
+        FromUtf8(state.CycleName[c]).trimmed() + QLatin1Char(' ') +
+        FromUtf8(ValueText(CycleValue(state.DaysLived, state.CyclePeriod[c]), decimalSeparator));
+  }
+  return text + QLatin1Char('.');
 }
 
 // Date boxes take digits, the full stop and backspace; every other key is refused.
@@ -258,8 +286,9 @@ void FrmBio::Command11_MouseMove() {
 }
 
 void FrmBio::Compute() {
+  const std::string decimalSeparator = DecimalSeparator();
   const ComputeResult result =
-      bio::Compute(Text1->Text().toStdString(), Text2->Text().toStdString(), DecimalSeparator());
+      bio::Compute(Text1->Text().toStdString(), Text2->Text().toStdString(), decimalSeparator);
   if (result.outcome != ComputeOutcome::Computed) {
     MsgBox(FromUtf8(MessageOf(result.outcome)), FromUtf8(kComputeMessageTitle));
     return;
@@ -267,6 +296,7 @@ void FrmBio::Compute() {
   state_ = result.state;
   Label4->SetCaption(FromUtf8(result.dayCountLine));
   ShowDayValues(result.dayValuesLine);
+  Picture1->setAccessibleDescription(ChartDescription(state_, decimalSeparator));
   RedrawChart();
 }
 

@@ -176,6 +176,12 @@ QWidget* Form::Create(const ControlSpec& spec, int index) {
   widget->setObjectName(spec.array.count > 0
                             ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.firstIndex + index)
                             : QString::fromLatin1(spec.name));
+  if (spec.accessibleName) {
+    widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
+  }
+  if (spec.accessibleDescription) {
+    widget->setAccessibleDescription(QString::fromUtf8(spec.accessibleDescription));
+  }
   if (spec.font.family) {
     QFont font(QString::fromLatin1(spec.font.family));
     font.setPointSizeF(spec.font.points);

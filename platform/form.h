@@ -75,6 +75,11 @@ struct ControlSpec {
   const char* container = nullptr;  // the frame the control lies in, positioned relative to it
   ArraySpec array{};
   int firstIndex = 0;  // index of the array's first element, when a row continues an array
+  // What a screen reader speaks: the name (nullptr: the caption, or a label's text) and a
+  // longer description (nullptr: none). An array's elements share them; an element that needs
+  // its own (a month button) is a row of its own.
+  const char* accessibleName = nullptr;
+  const char* accessibleDescription = nullptr;
 };
 
 struct FormSpec {
