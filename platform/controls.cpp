@@ -231,6 +231,9 @@ void Label::FitToCaption() {
 PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(2);
+  // Opaque, so drawing on it repaints it alone: Qt would otherwise paint the window beneath as
+  // well, whose Paint draws the chart again, and the two would repaint each other forever.
+  setAutoFillBackground(true);
 }
 
 int PictureBox::InnerWidth() const {

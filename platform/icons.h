@@ -1,4 +1,5 @@
-// The program's icons: 32 x 32 pixels in the classic 16 colours, drawn here as XPM sources.
+// The program's icons: 32 x 32 pixels in the classic 16 colours, drawn here as XPM sources, and
+// offered at 64 and 128 pixels as well, each pixel scaled to a sharp square.
 #pragma once
 
 #include <QIcon>
