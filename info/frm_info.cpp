@@ -30,7 +30,7 @@ FrmInfo::FrmInfo(QWidget* parent)
 }
 
 void FrmInfo::Form_Load() {
-  Move((ScreenWidth() - OuterWidth()) / 2, (ScreenHeight() - OuterHeight()) / 2);
+  CentreOnScreen();
   for (const std::string_view line : InfoLines()) {
     List1->AddItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
   }

@@ -154,7 +154,7 @@ FrmBio::FrmBio(QWidget* parent)
 }
 
 void FrmBio::Form_Load() {
-  Move((ScreenWidth() - OuterWidth()) / 2, (ScreenHeight() - OuterHeight()) / 2);
+  CentreOnScreen();
   // The toggle finds the light scheme and so starts the program in the dark one.
   ColorBase = kLightScheme;
   Command7_Click();
@@ -241,10 +241,10 @@ void FrmBio::Command5_Click() {
 void FrmBio::Command7_Click() {
   if (ColorBase == kLightScheme) {
     ColorBase = kDarkScheme;
-    Picture1->SetBackColor(QColor(kBlack.r, kBlack.g, kBlack.b));
+    Picture1->SetBackColor(ToQColor(kBlack));
   } else {
     ColorBase = kLightScheme;
-    Picture1->SetBackColor(QColor(kLightCyan.r, kLightCyan.g, kLightCyan.b));
+    Picture1->SetBackColor(ToQColor(kLightCyan));
   }
   Compute();
 }

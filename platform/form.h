@@ -110,6 +110,10 @@ class Form : public QWidget {
   int Left() const;
   int Top() const;
   void Move(int left, int top);
+  // Left = (screen width - outer width) / 2, top likewise.
+  void CentreOnScreen() {
+    Move((ScreenWidth() - OuterWidth()) / 2, (ScreenHeight() - OuterHeight()) / 2);
+  }
   int OuterWidth() const;
   int OuterHeight() const;
   void SetOuterSize(int width, int height);
