@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 
@@ -31,6 +32,8 @@ void FrmInfoTest::opensWithTheTextAndNoLineSelected() {
            QStringLiteral("                           *** THEORIE ZUM BIORHYTHMUS ***"));
   QCOMPARE(list->item(14)->text(), QString::fromUtf8(InfoLines()[14].data()));
   QVERIFY(list->selectedItems().isEmpty());
+  // Every line fits the designed width: nothing to scroll sideways.
+  QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
   QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget*>(QStringLiteral("Command1")));
   // Activating again adds nothing: the lines are added once, at Load.
   window.Show();
