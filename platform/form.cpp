@@ -85,10 +85,10 @@ Form::Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget*
     SetPaletteColor(this, QPalette::Window, ToQColor(*form.backColor));
     setAutoFillBackground(true);
   }
-  for (const ControlSpec& spec : controls) {
-    const int count = spec.array.count > 0 ? spec.array.count : 1;
+  for (const ControlSpec& row : controls) {
+    const int count = row.array.count > 0 ? row.array.count : 1;
     for (int i = 0; i < count; ++i) {
-      controls_[{QString::fromLatin1(spec.name), spec.firstIndex + i}] = Create(spec, i);
+      controls_[{QString::fromLatin1(row.name), row.firstIndex + i}] = Create(row, i);
     }
   }
   SetTabOrderAndBuddies(controls);
@@ -110,20 +110,20 @@ Form::~Form() {
   }
 }
 
-QWidget* Form::Create(const ControlSpec& spec, int index) {
-  QWidget* parent = spec.container ? Find(spec.container, 0) : this;
-  const QString caption = QString::fromUtf8(spec.caption);
+QWidget* Form::Create(const ControlSpec& row, int index) {
+  QWidget* parent = row.container ? Find(row.container, 0) : this;
+  const QString caption = QString::fromUtf8(row.caption);
   QWidget* widget = nullptr;
-  switch (spec.kind) {
+  switch (row.kind) {
     case ControlKind::kLabel: {
       auto* label = new Label(parent);
-      label->setAlignment(ToQtAlignment(spec.alignment) | Qt::AlignTop);
-      label->SetBorder(spec.border);
-      if (spec.backColor) {
-        label->SetBackColor(ToQColor(*spec.backColor));
+      label->setAlignment(ToQtAlignment(row.alignment) | Qt::AlignTop);
+      label->SetBorder(row.border);
+      if (row.backColor) {
+        label->SetBackColor(ToQColor(*row.backColor));
       }
-      if (spec.foreColor) {
-        label->SetForeColor(ToQColor(*spec.foreColor));
+      if (row.foreColor) {
+        label->SetForeColor(ToQColor(*row.foreColor));
       }
       label->SetCaption(caption);
       widget = label;
@@ -131,8 +131,8 @@ QWidget* Form::Create(const ControlSpec& spec, int index) {
     }
     case ControlKind::kTextBox: {
       auto* textBox = new TextBox(parent);
-      textBox->setAlignment(ToQtAlignment(spec.alignment));
-      textBox->SetMaxLength(spec.maxLength);
+      textBox->setAlignment(ToQtAlignment(row.alignment));
+      textBox->SetMaxLength(row.maxLength);
       textBox->SetText(caption);
       widget = textBox;
       break;
@@ -140,24 +140,24 @@ QWidget* Form::Create(const ControlSpec& spec, int index) {
     case ControlKind::kButton: {
       auto* button = new Button(parent);
       button->setText(caption);
-      if (spec.backColor) {
-        SetPaletteColor(button, QPalette::Button, ToQColor(*spec.backColor));
+      if (row.backColor) {
+        SetPaletteColor(button, QPalette::Button, ToQColor(*row.backColor));
       }
       widget = button;
       break;
     }
     case ControlKind::kPicture: {
       auto* picture = new PictureBox(parent);
-      if (spec.backColor) {
-        picture->SetBackColor(ToQColor(*spec.backColor));
+      if (row.backColor) {
+        picture->SetBackColor(ToQColor(*row.backColor));
       }
       widget = picture;
       break;
     }
     case ControlKind::kListBox: {
       auto* list = new ListBox(parent);
-      if (spec.backColor) {
-        SetPaletteColor(list, QPalette::Base, ToQColor(*spec.backColor));
+      if (row.backColor) {
+        SetPaletteColor(list, QPalette::Base, ToQColor(*row.backColor));
       }
       widget = list;
       break;
@@ -165,47 +165,47 @@ QWidget* Form::Create(const ControlSpec& spec, int index) {
     case ControlKind::kFrame: {
       auto* frame = new QFrame(parent);
       frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-      if (spec.backColor) {
+      if (row.backColor) {
         frame->setAutoFillBackground(true);
-        SetPaletteColor(frame, QPalette::Window, ToQColor(*spec.backColor));
+        SetPaletteColor(frame, QPalette::Window, ToQColor(*row.backColor));
       }
       widget = frame;
       break;
     }
   }
-  widget->setObjectName(spec.array.count > 0
-                            ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.firstIndex + index)
-                            : QString::fromLatin1(spec.name));
-  if (spec.accessibleName) {
-    widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
+  widget->setObjectName(row.array.count > 0
+                            ? QStringLiteral("%1(%2)").arg(row.name).arg(row.firstIndex + index)
+                            : QString::fromLatin1(row.name));
+  if (row.accessibleName) {
+    widget->setAccessibleName(QString::fromUtf8(row.accessibleName));
   }
-  if (spec.accessibleDescription) {
-    widget->setAccessibleDescription(QString::fromUtf8(spec.accessibleDescription));
+  if (row.accessibleDescription) {
+    widget->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
   }
-  if (spec.font.family) {
-    QFont font(QString::fromLatin1(spec.font.family));
-    font.setPointSizeF(spec.font.points);
-    font.setBold(spec.font.bold);
+  if (row.font.family) {
+    QFont font(QString::fromLatin1(row.font.family));
+    font.setPointSizeF(row.font.points);
+    font.setBold(row.font.bold);
     widget->setFont(font);
   }
-  const int columns = std::max(spec.array.columns, 1);
-  SetControlGeometry(widget, spec.left + spec.array.stepLeft * (index % columns),
-                     spec.top + spec.array.stepTop * (index / columns), spec.width, spec.height);
-  if (spec.autoSize) {
+  const int columns = std::max(row.array.columns, 1);
+  SetControlGeometry(widget, row.left + row.array.stepLeft * (index % columns),
+                     row.top + row.array.stepTop * (index / columns), row.width, row.height);
+  if (row.autoSize) {
     static_cast<Label*>(widget)->SetAutoSize(true);
   }
-  if (TakesFocus(spec.kind) && spec.tabIndex < 0) {
+  if (TakesFocus(row.kind) && row.tabIndex < 0) {
     widget->setFocusPolicy(Qt::ClickFocus);
   }
-  widget->setVisible(spec.visible);
+  widget->setVisible(row.visible);
   return widget;
 }
 
 void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
   std::vector<const ControlSpec*> ordered;
-  for (const ControlSpec& spec : controls) {
-    if (spec.tabIndex >= 0) {
-      ordered.push_back(&spec);
+  for (const ControlSpec& row : controls) {
+    if (row.tabIndex >= 0) {
+      ordered.push_back(&row);
     }
   }
   std::stable_sort(ordered.begin(), ordered.end(), [](const ControlSpec* a, const ControlSpec* b) {
@@ -214,15 +214,15 @@ void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
 
   // Every element of an array takes the array's place in the order.
   std::vector<std::pair<const ControlSpec*, QWidget*>> chain;
-  for (const ControlSpec* spec : ordered) {
-    const int count = spec->array.count > 0 ? spec->array.count : 1;
+  for (const ControlSpec* row : ordered) {
+    const int count = row->array.count > 0 ? row->array.count : 1;
     for (int i = 0; i < count; ++i) {
-      chain.emplace_back(spec, Find(spec->name, spec->firstIndex + i));
+      chain.emplace_back(row, Find(row->name, row->firstIndex + i));
     }
   }
   QWidget* previous = nullptr;
-  for (const auto& [spec, widget] : chain) {
-    if (!TakesFocus(spec->kind)) {
+  for (const auto& [row, widget] : chain) {
+    if (!TakesFocus(row->kind)) {
       continue;
     }
     if (previous) {
