@@ -148,7 +148,7 @@ class Form : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QWidget* Create(const ControlSpec& spec, int index);
+  QWidget* Create(const ControlSpec& row, int index);
   QWidget* Find(const char* name, int index) const;
   void SetTabOrderAndBuddies(std::span<const ControlSpec> controls);
 
