@@ -42,7 +42,6 @@ class TextBox : public QLineEdit {
 
   // Characters typing may bring in; 0 for no limit. Text set by code may be longer.
   void SetMaxLength(int characters) { maxLength_ = characters; }
-  int MaxLength() const { return maxLength_; }
 
   // Inserts the characters one by one as if typed, each through KeyPress and the length limit.
   void Type(const QString& characters);

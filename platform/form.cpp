@@ -265,10 +265,6 @@ PictureBox* Form::PictureNamed(const char* name, int index) const {
 ListBox* Form::ListBoxNamed(const char* name, int index) const {
   return qobject_cast<ListBox*>(Find(name, index));
 }
-QFrame* Form::FrameNamed(const char* name, int index) const {
-  return qobject_cast<QFrame*>(Find(name, index));
-}
-
 void Form::Show() {
   if (!loaded_) {
     loaded_ = true;
@@ -302,12 +298,6 @@ void Form::SetControlGeometry(QWidget* control, int left, int top, int width, in
   control->setGeometry(ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height));
 }
 
-int Form::Left() const {
-  return ToTwips(x());
-}
-int Form::Top() const {
-  return ToTwips(y());
-}
 void Form::Move(int left, int top) {
   move(ToPixels(left), ToPixels(top));
 }

@@ -101,14 +101,11 @@ class Form : public QWidget {
   void Show();
   // Closes the window; Unload runs once.
   void Unload() { close(); }
-  bool IsLoaded() const { return loaded_; }
 
   QString Title() const { return title_; }
   void SetTitle(const QString& title);
 
   // Geometry in twips; the outer size includes the designed frame.
-  int Left() const;
-  int Top() const;
   void Move(int left, int top);
   // Left = (screen width - outer width) / 2, top likewise.
   void CentreOnScreen() {
@@ -134,7 +131,6 @@ class Form : public QWidget {
   Label* LabelNamed(const char* name, int index = 0) const;
   PictureBox* PictureNamed(const char* name, int index = 0) const;
   ListBox* ListBoxNamed(const char* name, int index = 0) const;
-  QFrame* FrameNamed(const char* name, int index = 0) const;
 
   // Size and position in twips of a control.
   void SetControlGeometry(QWidget* control, int left, int top, int width, int height);
