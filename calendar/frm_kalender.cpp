@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/icons.h"
 #include "platform/message_box.h"
+#include "platform/qt_text.h"
 
 namespace bio {
 namespace {
@@ -146,7 +147,7 @@ FrmKalender::FrmKalender(QWidget* parent)
 void FrmKalender::Form_Load() {
   Move(10, 15);
   // CurrentMonth is still 0: the Change of the four-digit year shows January first.
-  VJAHR->SetText(QString::fromStdString(PlainText(YearOf(CurrentDay()))));
+  VJAHR->SetText(ToQString(PlainText(YearOf(CurrentDay()))));
   Command1[MonthOf(CurrentDay()) - 1]->Press();
 }
 
@@ -161,19 +162,19 @@ void FrmKalender::Command1_Click(int index) {
   CurrentMonth = static_cast<std::int16_t>(index);
   const std::string yearText = VJAHR->Text().toStdString();
   if (!YearInRange(yearText)) {
-    MsgBox(QString::fromStdString(OutOfRangeText(yearText)));
+    MsgBox(ToQString(OutOfRangeText(yearText)));
     // Its Change presses this button again, now for 1582.
     VJAHR->SetText(QStringLiteral("1582"));
     VJAHR->setFocus();
     return;
   }
-  lblMon->SetCaption(QString::fromStdString(MonthCaption(index, yearText)));
+  lblMon->SetCaption(ToQString(MonthCaption(index, yearText)));
   const std::int16_t year = YearNumber(yearText);
   const std::int16_t days = DaysInMonth(index, year);
   const std::int16_t first = FirstCell(index, year);
   const std::array<std::string, kCellCount> texts = CellTexts(first, days);
   for (int cell = 0; cell < kCellCount; ++cell) {
-    Label1[cell]->SetCaption(QString::fromStdString(texts[cell]));
+    Label1[cell]->SetCaption(ToQString(texts[cell]));
   }
   const DayNumber today = CurrentDay();
   for (int cell = 0; cell < kCellCount; ++cell) {
@@ -220,7 +221,7 @@ void FrmKalender::StepYear(int years) {
   if (year < kLowestYear || year > kHighestYear) {
     return;
   }
-  VJAHR->SetText(QString::fromStdString(PlainText(year)));
+  VJAHR->SetText(ToQString(PlainText(year)));
 }
 
 }  // namespace bio

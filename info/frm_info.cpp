@@ -2,6 +2,7 @@
 
 #include "info/info_text.h"
 #include "platform/icons.h"
+#include "platform/qt_text.h"
 
 namespace bio {
 namespace {
@@ -32,7 +33,7 @@ FrmInfo::FrmInfo(QWidget* parent)
 void FrmInfo::Form_Load() {
   CentreOnScreen();
   for (const std::string_view line : InfoLines()) {
-    List1->AddItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    List1->AddItem(ToQString(line));
   }
   List1->clearSelection();
 }

@@ -13,6 +13,7 @@
 #include "platform/icons.h"
 #include "platform/message_box.h"
 #include "platform/printer.h"
+#include "platform/qt_text.h"
 
 namespace bio {
 namespace {
@@ -87,21 +88,17 @@ constexpr int kPictureTop = 1200;
 constexpr int kFreeWidth = 315;
 constexpr int kFreeHeight = 1845;
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // What the chart shows, for screen readers: its 28 days around the target date and the three
 // values on the target date, as Label6 writes them ("Körper 0,631, Gefühl -0,975, Geist 0,095").
 QString ChartDescription(const BioState& state, std::string_view decimalSeparator) {
   QString text = QStringLiteral("%1 Tage um den %2.")
                      .arg(kChartDays)
-                     .arg(FromUtf8(LongDateText(state.TargetDay)));
+                     .arg(ToQString(LongDateText(state.TargetDay)));
   for (int c = 0; c < kCycleCount; ++c) {
     text +=
         (c == 0 ? QStringLiteral(" ") : QStringLiteral(", ")) +
-        FromUtf8(state.CycleName[c]).trimmed() + QLatin1Char(' ') +
-        FromUtf8(ValueText(CycleValue(state.DaysLived, state.CyclePeriod[c]), decimalSeparator));
+        ToQString(state.CycleName[c]).trimmed() + QLatin1Char(' ') +
+        ToQString(ValueText(CycleValue(state.DaysLived, state.CyclePeriod[c]), decimalSeparator));
   }
   return text + QLatin1Char('.');
 }
@@ -158,7 +155,7 @@ void FrmBio::Form_Load() {
   // The toggle finds the light scheme and so starts the program in the dark one.
   ColorBase = kLightScheme;
   Command7_Click();
-  Text2->SetText(FromUtf8(LongDateText(CurrentDay())));
+  Text2->SetText(ToQString(LongDateText(CurrentDay())));
   LoadBirthDate();
   Compute();
 }
@@ -204,7 +201,7 @@ void FrmBio::Text2_Change() {
   if (Text2->Text().size() == 10) {
     Compute();
   }
-  Command8->setVisible(Text2->Text() != FromUtf8(LongDateText(CurrentDay())));
+  Command8->setVisible(Text2->Text() != ToQString(LongDateText(CurrentDay())));
 }
 
 void FrmBio::Text2_KeyPress(int& keyAscii) {
@@ -254,7 +251,7 @@ void FrmBio::Command7_MouseMove() {
 }
 
 void FrmBio::Command8_Click() {
-  Text2->SetText(FromUtf8(LongDateText(CurrentDay())));
+  Text2->SetText(ToQString(LongDateText(CurrentDay())));
 }
 
 void FrmBio::Command8_MouseMove() {
@@ -290,19 +287,24 @@ void FrmBio::Compute() {
   const ComputeResult result =
       bio::Compute(Text1->Text().toStdString(), Text2->Text().toStdString(), decimalSeparator);
   if (result.outcome != ComputeOutcome::Computed) {
-    MsgBox(FromUtf8(MessageOf(result.outcome)), FromUtf8(kComputeMessageTitle));
+    ShowRefusal(result.outcome);
     return;
   }
   state_ = result.state;
-  Label4->SetCaption(FromUtf8(result.dayCountLine));
+  Label4->SetCaption(ToQString(result.dayCountLine));
   ShowDayValues(result.dayValuesLine);
   Picture1->setAccessibleDescription(ChartDescription(state_, decimalSeparator));
   RedrawChart();
 }
 
+// A refused Compute, as the model words it.
+void FrmBio::ShowRefusal(ComputeOutcome outcome) {
+  MsgBox(ToQString(MessageOf(outcome)), ToQString(kComputeMessageTitle));
+}
+
 void FrmBio::ShowDayValues(const std::string& dayValuesLine) {
   Label6->SetCaption(QString());
-  Label6->SetCaption(FromUtf8(dayValuesLine));
+  Label6->SetCaption(ToQString(dayValuesLine));
 }
 
 void FrmBio::RedrawChart() {
@@ -323,15 +325,15 @@ void FrmBio::RedrawChart() {
 void FrmBio::StepTargetDate(int days) {
   const std::string text = Text2->Text().toStdString();
   if (!IsDateText(text)) {
-    MsgBox(FromUtf8(MessageOf(ComputeOutcome::InvalidDate)), FromUtf8(kComputeMessageTitle));
+    ShowRefusal(ComputeOutcome::InvalidDate);
     return;
   }
   const DayNumber day = DayNumberOf(text) + days;
   if (day < kFirstDay || day > kLastDay) {
     return;
   }
-  Text2->SetText(FromUtf8(ShortDateText(day)));
-  Text2->SetText(FromUtf8(LongDateText(DayNumberOf(Text2->Text().toStdString()))));
+  Text2->SetText(ToQString(ShortDateText(day)));
+  Text2->SetText(ToQString(LongDateText(DayNumberOf(Text2->Text().toStdString()))));
 }
 
 void FrmBio::LoadBirthDate() {

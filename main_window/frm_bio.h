@@ -59,6 +59,7 @@ class FrmBio : public Form {
   void Command11_MouseMove();
 
   void Compute();
+  void ShowRefusal(ComputeOutcome outcome);
   void ShowDayValues(const std::string& dayValuesLine);
   void RedrawChart();
   void StepTargetDate(int days);

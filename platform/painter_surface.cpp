@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "platform/qt_text.h"
 #include "platform/twips.h"
 
 namespace bio {
@@ -63,7 +64,7 @@ void PainterSurface::DrawText(float x, float y, std::string_view text) {
   // The rectangle only anchors the top-left corner; the text is never clipped to it.
   const QRectF anchor(ToDevice(x), ToDevice(y), 0, 0);
   painter_.drawText(anchor, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine,
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+                    ToQString(text));
 }
 
 double PainterSurface::ToDevice(float twips) const {

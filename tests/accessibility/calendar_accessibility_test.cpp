@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/message_box.h"
 #include "tests/accessibility/accessibility_checks.h"
+#include "tests/bio_qtest_main.h"
 
 namespace bio {
 namespace {
@@ -177,11 +178,6 @@ void CalendarAccessibilityTest::spaceAndEnterPressTheFocusedButton() {
 
 }  // namespace bio
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  bio::SetUpApplication(application);
-  bio::CalendarAccessibilityTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+BIO_QTEST_MAIN(bio::CalendarAccessibilityTest)
 
 #include "calendar_accessibility_test.moc"

@@ -7,6 +7,7 @@
 #include "info/frm_info.h"
 #include "platform/application.h"
 #include "tests/accessibility/accessibility_checks.h"
+#include "tests/bio_qtest_main.h"
 
 namespace bio {
 
@@ -75,11 +76,6 @@ void InfoAccessibilityTest::spaceAndEnterCloseTheWindow() {
 
 }  // namespace bio
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  bio::SetUpApplication(application);
-  bio::InfoAccessibilityTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+BIO_QTEST_MAIN(bio::InfoAccessibilityTest)
 
 #include "info_accessibility_test.moc"

@@ -16,6 +16,7 @@
 #include "platform/controls.h"
 #include "platform/message_box.h"
 #include "tests/accessibility/accessibility_checks.h"
+#include "tests/bio_qtest_main.h"
 
 namespace bio {
 
@@ -300,11 +301,6 @@ void MainWindowAccessibilityTest::accessKeys() {
 
 }  // namespace bio
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  bio::SetUpApplication(application);
-  bio::MainWindowAccessibilityTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+BIO_QTEST_MAIN(bio::MainWindowAccessibilityTest)
 
 #include "main_window_accessibility_test.moc"

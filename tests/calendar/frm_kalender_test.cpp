@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/message_box.h"
+#include "tests/bio_qtest_main.h"
 
 namespace bio {
 namespace {
@@ -437,11 +438,6 @@ void FrmKalenderTest::icon() {
 
 }  // namespace bio
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  bio::SetUpApplication(application);
-  bio::FrmKalenderTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+BIO_QTEST_MAIN(bio::FrmKalenderTest)
 
 #include "frm_kalender_test.moc"

@@ -3,13 +3,14 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "info/info_text.h"
 #include "platform/application.h"
 #include "platform/controls.h"
+#include "tests/bio_qtest_main.h"
 
 namespace bio {
 
@@ -53,11 +54,6 @@ void FrmInfoTest::okClosesAndDiscardsTheWindow() {
 
 }  // namespace bio
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  bio::SetUpApplication(application);
-  bio::FrmInfoTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+BIO_QTEST_MAIN(bio::FrmInfoTest)
 
 #include "frm_info_test.moc"

@@ -24,6 +24,7 @@
 #include "platform/message_box.h"
 #include "platform/printer.h"
 #include "platform/recording_surface.h"
+#include "tests/bio_qtest_main.h"
 
 namespace bio {
 namespace {
@@ -638,12 +639,6 @@ void FrmBioTest::exitTellsWhenTheBirthDateCannotBeSaved() {
 
 }  // namespace bio
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  bio::SetUpApplication(application);
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  bio::FrmBioTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+BIO_QTEST_MAIN(bio::FrmBioTest)
 
 #include "frm_bio_test.moc"

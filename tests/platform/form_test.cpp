@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/painter_surface.h"
 #include "platform/printer.h"
+#include "tests/bio_qtest_main.h"
 
 namespace bio {
 namespace {
@@ -358,11 +359,6 @@ void FormTest::noPrinterIsReportedInGerman() {
 
 }  // namespace bio
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  bio::SetUpApplication(application);
-  bio::FormTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+BIO_QTEST_MAIN(bio::FormTest)
 
 #include "form_test.moc"

@@ -6,6 +6,7 @@
 
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "tests/bio_qtest_main.h"
 
 namespace bio {
 namespace {
@@ -72,10 +73,6 @@ void PictureBoxTest::drawingDoesNotRepaintTheWindow() {
 
 }  // namespace bio
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  bio::PictureBoxTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+BIO_QTEST_MAIN(bio::PictureBoxTest)
 
 #include "picture_box_test.moc"

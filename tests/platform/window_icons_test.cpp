@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "platform/icons.h"
+#include "tests/bio_qtest_main.h"
 
 namespace bio {
 
@@ -47,10 +48,6 @@ void WindowIconsTest::largerSizesArePixelsScaledWhole() {
 
 }  // namespace bio
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  bio::WindowIconsTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+BIO_QTEST_MAIN(bio::WindowIconsTest)
 
 #include "window_icons_test.moc"
