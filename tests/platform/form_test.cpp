@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "platform/application.h"
@@ -302,7 +303,9 @@ void FormTest::tableLayoutInTwips() {
 void FormTest::titleShowsItsTextAsItIs() {
   form_->SetTitle(QStringLiteral("Geburtsdatum: [*]1.1.1900"));
   QCOMPARE(form_->Title(), QStringLiteral("Geburtsdatum: [*]1.1.1900"));
-  QVERIFY(form_->windowTitle().contains(QStringLiteral("[*]")));
+  // What the window system is given to show: Qt would have dropped the "[*]".
+  form_->Show();
+  QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Geburtsdatum: [*]1.1.1900"));
 }
 
 void FormTest::pictureKeepsItsDrawingAtThePixelRatio() {
