@@ -21,7 +21,7 @@ void BM_ChartRedraw(benchmark::State& state) {
       DrawChart(surface, chart,
                 ScreenChartStyle(surface.InnerWidth(), surface.InnerHeight(), kDarkScheme));
     });
-    benchmark::DoNotOptimize(picture.Image().constBits());
+    benchmark::ClobberMemory();
   }
 }
 // The designed picture box is 9495 x 3735 twips; the full-screen one fills a 4K window.

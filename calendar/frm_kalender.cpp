@@ -1,14 +1,15 @@
 #include "calendar/frm_kalender.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "model/number_text.h"
 #include "platform/application.h"
-#include "platform/clock.h"
 #include "platform/icons.h"
-#include "platform/message_box.h"
 #include "platform/qt_text.h"
+#include "platform/services.h"
 
 namespace bio {
 namespace {
@@ -38,8 +39,7 @@ constexpr int kHighestYear = 32767;
 constexpr FormSpec kForm{"Kalender", 3540, 2895, BorderStyle::kFixedSingle, kDarkGreen};
 
 // Month buttons: January to June down the left edge, July to December down the right one.
-constexpr ControlSpec MonthButton(int index, const char* caption, const char* monthName,
-                                  int tabIndex) {
+constexpr ControlSpec MonthButton(int index, const char* caption, int tabIndex) {
   return {.name = "Command1",
           .kind = ControlKind::kButton,
           .caption = caption,
@@ -48,47 +48,56 @@ constexpr ControlSpec MonthButton(int index, const char* caption, const char* mo
           .width = 285,
           .height = 285,
           .tabIndex = tabIndex,
-          .backColor = SystemColor::kWindow,
+          .backColor = kThemeBase,
           .font = kSans,
-          .array = {.count = 1},
-          .firstIndex = index,
-          .accessibleName = monthName};
+          .index = index,
+          .accessibleName = MonthName(index).data()};
 }
 
-// Labels take no focus, so their places in the tab order (the day labels run from 41 down to 0)
-// only keep the numbering.
+// Day cell k of the grid inside Frame1: row k / 7, column k % 7. The weekend columns get their
+// colours in the constructor.
+constexpr ControlSpec DayCell(int cell) {
+  return {.name = "Label1",
+          .kind = ControlKind::kLabel,
+          .caption = " ",
+          .left = 360 * (cell % kDaysPerWeek),
+          .top = 600 + 240 * (cell / kDaysPerWeek),
+          .width = 350,
+          .height = 250,
+          .border = true,
+          .alignment = Alignment::kCenter,
+          .backColor = kWhite,
+          .font = kSans,
+          .container = "Frame1",
+          .index = cell};
+}
+
 // clang-format off
-constexpr ControlSpec kControls[] = {
-  MonthButton(0, "J", "Januar", 0),
-  MonthButton(1, "F", "Februar", 48),
-  MonthButton(2, "M", "März", 49),
-  MonthButton(3, "A", "April", 50),
-  MonthButton(4, "M", "Mai", 51),
-  MonthButton(5, "J", "Juni", 52),
-  MonthButton(6, "J", "Juli", 2),
-  MonthButton(7, "A", "August", 53),
-  MonthButton(8, "S", "September", 54),
-  MonthButton(9, "O", "Oktober", 55),
-  MonthButton(10, "N", "November", 56),
-  MonthButton(11, "D", "Dezember", 57),
+constexpr ControlSpec kFixedControls[] = {
+  MonthButton(0, "J", 0),
+  MonthButton(1, "F", 48),
+  MonthButton(2, "M", 49),
+  MonthButton(3, "A", 50),
+  MonthButton(4, "M", 51),
+  MonthButton(5, "J", 52),
+  MonthButton(6, "J", 2),
+  MonthButton(7, "A", 53),
+  MonthButton(8, "S", 54),
+  MonthButton(9, "O", 55),
+  MonthButton(10, "N", 56),
+  MonthButton(11, "D", 57),
   {.name = "Frame1", .kind = ControlKind::kFrame,
-   .left = 480, .top = 240, .width = 2520, .height = 2175, .tabIndex = 3,
+   .left = 480, .top = 240, .width = 2520, .height = 2175,
    .backColor = kPaleYellow, .font = kSansBold, .accessibleName = "Monatsübersicht",
    .accessibleDescription = "Die Tage des gewählten Monats, von Sonntag bis Samstag."},
   {.name = "lblMon", .kind = ControlKind::kLabel, .caption = "Monat",
-   .left = 0, .top = 120, .width = 2510, .height = 270, .tabIndex = 47,
+   .left = 0, .top = 120, .width = 2510, .height = 270,
    .border = true, .alignment = Alignment::kCenter, .foreColor = kBrightGreen,
    .backColor = kDarkRed, .font = kTimesBold, .container = "Frame1"},
   {.name = "Label2", .kind = ControlKind::kLabel,
    .caption = " So    Mo    Di     Mi    Do   Fr   Sa",
-   .left = 0, .top = 360, .width = 2510, .height = 255, .tabIndex = 46,
+   .left = 0, .top = 360, .width = 2510, .height = 255,
    .border = true, .backColor = kWhite, .font = kSans, .container = "Frame1"},
-  // Weekend columns get their colours in the constructor.
-  {.name = "Label1", .kind = ControlKind::kLabel, .caption = " ",
-   .left = 0, .top = 600, .width = 350, .height = 250, .tabIndex = 4,
-   .border = true, .alignment = Alignment::kCenter, .backColor = kWhite, .font = kSans,
-   .container = "Frame1",
-   .array = {.count = kCellCount, .columns = kDaysPerWeek, .stepLeft = 360, .stepTop = 240}},
   {.name = "Command4", .kind = ControlKind::kButton, .caption = "<<",
    .left = 220, .top = 2520, .width = 500, .height = 285, .tabIndex = 60, .font = kTimes,
    .accessibleName = "10 Jahre zurück"},
@@ -108,33 +117,37 @@ constexpr ControlSpec kControls[] = {
 };
 // clang-format on
 
-bool IsSunday(int cell) {
-  return cell % kDaysPerWeek == 0;
-}
-bool IsSaturday(int cell) {
-  return cell % kDaysPerWeek == kDaysPerWeek - 1;
-}
+// The table: the fixed controls, then the 42 day cells.
+constexpr auto kControls = [] {
+  std::array<ControlSpec, std::size(kFixedControls) + kCellCount> rows{};
+  std::copy(std::begin(kFixedControls), std::end(kFixedControls), rows.begin());
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    rows[std::size(kFixedControls) + cell] = DayCell(cell);
+  }
+  return rows;
+}();
 
 }  // namespace
 
-FrmKalender::FrmKalender(QWidget* parent)
+FrmKalender::FrmKalender(Services& services, QWidget* parent)
     : Form(kForm, kControls, parent),
-      lblMon(LabelNamed("lblMon")),
-      VJAHR(TextBoxNamed("VJAHR")),
-      Command2(ButtonNamed("Command2")),
-      Command3(ButtonNamed("Command3")),
-      Command4(ButtonNamed("Command4")),
-      Command5(ButtonNamed("Command5")) {
+      services_(services),
+      lblMon(Control<Label>("lblMon")),
+      VJAHR(Control<TextBox>("VJAHR")),
+      Command2(Control<Button>("Command2")),
+      Command3(Control<Button>("Command3")),
+      Command4(Control<Button>("Command4")),
+      Command5(Control<Button>("Command5")) {
   setWindowIcon(CalendarIcon());
   for (int index = 0; index < kMonthCount; ++index) {
-    Command1[index] = ButtonNamed("Command1", index);
+    Command1[index] = Control<Button>("Command1", index);
     connect(Command1[index], &Button::Click, this, [this, index] { Command1_Click(index); });
   }
   for (int cell = 0; cell < kCellCount; ++cell) {
-    Label1[cell] = LabelNamed("Label1", cell);
-    if (IsSunday(cell) || IsSaturday(cell)) {
+    Label1[cell] = Control<Label>("Label1", cell);
+    if (IsWeekendCell(cell)) {
       Label1[cell]->SetBackColor(ToQColor(kGrey));
-      Label1[cell]->SetForeColor(ToQColor(IsSunday(cell) ? kRed : kGreen));
+      Label1[cell]->SetForeColor(ToQColor(IsSundayCell(cell) ? kRed : kGreen));
     }
   }
   connect(VJAHR, &TextBox::Change, this, &FrmKalender::VJAHR_Change);
@@ -147,8 +160,8 @@ FrmKalender::FrmKalender(QWidget* parent)
 void FrmKalender::Form_Load() {
   Move(10, 15);
   // CurrentMonth is still 0: the Change of the four-digit year shows January first.
-  VJAHR->SetText(ToQString(PlainText(YearOf(CurrentDay()))));
-  Command1[MonthOf(CurrentDay()) - 1]->Press();
+  VJAHR->SetText(ToQString(PlainText(YearOf(services_.Today()))));
+  Command1[MonthOf(services_.Today()) - 1]->Press();
 }
 
 void FrmKalender::Form_Activate() {
@@ -162,7 +175,7 @@ void FrmKalender::Command1_Click(int index) {
   CurrentMonth = static_cast<std::int16_t>(index);
   const std::string yearText = VJAHR->Text().toStdString();
   if (!YearInRange(yearText)) {
-    MsgBox(ToQString(OutOfRangeText(yearText)));
+    services_.MsgBox(ToQString(OutOfRangeText(yearText)));
     // Its Change presses this button again, now for 1582.
     VJAHR->SetText(QStringLiteral("1582"));
     VJAHR->setFocus();
@@ -170,13 +183,13 @@ void FrmKalender::Command1_Click(int index) {
   }
   lblMon->SetCaption(ToQString(MonthCaption(index, yearText)));
   const std::int16_t year = YearNumber(yearText);
-  const std::int16_t days = DaysInMonth(index, year);
+  const int days = DaysInMonth(year, index + 1);
   const std::int16_t first = FirstCell(index, year);
   const std::array<std::string, kCellCount> texts = CellTexts(first, days);
   for (int cell = 0; cell < kCellCount; ++cell) {
     Label1[cell]->SetCaption(ToQString(texts[cell]));
   }
-  const DayNumber today = CurrentDay();
+  const DayNumber today = services_.Today();
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (IsTodayCell(texts[cell], index, today)) {
       Label1[cell]->SetBackColor(ToQColor(kPaleYellow));

@@ -17,6 +17,7 @@
 
 #include "calendar/month_grid.h"
 #include "platform/form.h"
+#include "platform/services.h"
 
 namespace bio {
 
@@ -24,7 +25,7 @@ class FrmKalender : public Form {
   Q_OBJECT
 
  public:
-  explicit FrmKalender(QWidget* parent = nullptr);
+  explicit FrmKalender(Services& services = SystemServices(), QWidget* parent = nullptr);
 
  protected:
   void Form_Load() override;
@@ -42,6 +43,7 @@ class FrmKalender : public Form {
 
   std::array<Button*, kMonthCount> Command1{};
   std::array<Label*, kCellCount> Label1{};
+  Services& services_;
   Label* const lblMon;
   TextBox* const VJAHR;
   Button* const Command2;

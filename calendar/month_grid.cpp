@@ -9,24 +9,7 @@ namespace {
 
 constexpr int kDaysPerWeek = 7;
 
-constexpr std::array<std::string_view, kMonthCount> kMonthNames = {
-    "Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-    "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-
-// February as in a common year.
-constexpr std::array<std::int16_t, kMonthCount> kMonthDays = {31, 28, 31, 30, 31, 30,
-                                                              31, 31, 30, 31, 30, 31};
-
-bool IsLeapYear(std::int16_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 }  // namespace
-
-std::string_view MonthName(int index) {
-  assert(index >= 0 && index < kMonthCount);
-  return kMonthNames[index];
-}
 
 bool YearInRange(std::string_view yearText) {
   return NumericPrefix(yearText) >= kFirstYear;
@@ -42,14 +25,6 @@ std::string MonthCaption(int index, std::string_view yearText) {
 
 std::int16_t YearNumber(std::string_view yearText) {
   return RoundToInt16(NumericPrefix(yearText));
-}
-
-std::int16_t DaysInMonth(int index, std::int16_t year) {
-  assert(index >= 0 && index < kMonthCount);
-  if (index == 1 && IsLeapYear(year)) {
-    return 29;
-  }
-  return kMonthDays[index];
 }
 
 std::int16_t FirstCell(int index, std::int16_t year) {
@@ -72,9 +47,16 @@ bool IsTodayCell(std::string_view cellText, int index, DayNumber today) {
   return NumericPrefix(cellText) == DayOfMonth(today) && index + 1 == MonthOf(today);
 }
 
+bool IsSundayCell(int cell) {
+  return cell % kDaysPerWeek == 0;
+}
+
+bool IsSaturdayCell(int cell) {
+  return cell % kDaysPerWeek == kDaysPerWeek - 1;
+}
+
 bool IsWeekendCell(int cell) {
-  const int column = cell % kDaysPerWeek;
-  return column == 0 || column == kDaysPerWeek - 1;
+  return IsSundayCell(cell) || IsSaturdayCell(cell);
 }
 
 }  // namespace bio

@@ -21,8 +21,14 @@ inline constexpr int kMonthCount = 12;
 // The first year of the Gregorian calendar; the grid accepts no earlier year.
 inline constexpr std::int16_t kFirstYear = 1582;
 
+inline constexpr std::array<std::string_view, kMonthCount> kMonthNames = {
+    "Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+    "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+
 // "Januar" to "Dezember"; index 0 to 11.
-std::string_view MonthName(int index);
+constexpr std::string_view MonthName(int index) {
+  return kMonthNames.at(static_cast<std::size_t>(index));
+}
 
 // False when the numeric value of the year text is below kFirstYear (a text without a number
 // has the value 0).
@@ -38,9 +44,6 @@ std::string MonthCaption(int index, std::string_view yearText);
 // gives 32767.
 std::int16_t YearNumber(std::string_view yearText);
 
-// 28 to 31; February has 29 days in Gregorian leap years. Index 0 to 11.
-std::int16_t DaysInMonth(int index, std::int16_t year);
-
 // The cell of the first day of the month: 0 for a Sunday to 6 for a Saturday. Index 0 to 11;
 // any 16-bit year.
 std::int16_t FirstCell(int index, std::int16_t year);
@@ -53,7 +56,9 @@ std::array<std::string, kCellCount> CellTexts(int first, int days);
 // today's month. The year shown is deliberately not compared; empty cells are never today.
 bool IsTodayCell(std::string_view cellText, int index, DayNumber today);
 
-// True for the Sunday and Saturday columns. Cell 0 to kCellCount - 1.
+// The weekend columns, Sunday first and Saturday last. Cell 0 to kCellCount - 1.
+bool IsSundayCell(int cell);
+bool IsSaturdayCell(int cell);
 bool IsWeekendCell(int cell);
 
 }  // namespace bio

@@ -30,7 +30,7 @@ void CheckCells(int first, int days) {
 void CheckYear(std::int16_t year) {
   int daysInYear = 0;
   for (int index = 0; index < kMonthCount; ++index) {
-    const std::int16_t days = DaysInMonth(index, year);
+    const std::int16_t days = DaysInMonth(year, index + 1);
     const std::int16_t first = FirstCell(index, year);
     BIO_FUZZ_CHECK(days >= 28 && days <= 31);
     BIO_FUZZ_CHECK(first >= 0 && first <= 6);
@@ -47,7 +47,7 @@ void CheckYear(std::int16_t year) {
 
 // The grid of one month as the calendar window fills it, with today's mark.
 void CheckMonth(int index, std::int16_t year, DayNumber today) {
-  const std::int16_t days = DaysInMonth(index, year);
+  const std::int16_t days = DaysInMonth(year, index + 1);
   const std::array<std::string, kCellCount> texts = CellTexts(FirstCell(index, year), days);
   int marked = 0;
   for (const std::string& text : texts) {

@@ -24,8 +24,8 @@ constexpr ControlSpec kControls[] = {
 
 FrmInfo::FrmInfo(QWidget* parent)
     : Form(kForm, kControls, parent),
-      List1(ListBoxNamed("List1")),
-      Command1(ButtonNamed("Command1")) {
+      List1(Control<ListBox>("List1")),
+      Command1(Control<Button>("Command1")) {
   setWindowIcon(ProgramIcon());
   connect(Command1, &Button::Click, this, &FrmInfo::Command1_Click);
 }

@@ -18,6 +18,10 @@ constexpr bool IsLabelledDay(int i) {
 
 }  // namespace
 
+namespace {
+
+// The screen chart fills the inner area of its picture box, with margins of 100 above and 200
+// below the curve band.
 ChartLayout ScreenChartLayout(int innerWidth, int innerHeight) {
   ChartLayout layout;
   layout.x0 = 0;
@@ -30,6 +34,8 @@ ChartLayout ScreenChartLayout(int innerWidth, int innerHeight) {
   return layout;
 }
 
+// The printed chart takes the middle three quarters of the page's width and a quarter of its
+// height; its top margin is an eighth of the width.
 ChartLayout PrintedChartLayout(int pageWidth, int pageHeight) {
   ChartLayout layout;
   layout.x0 = RoundToInt32(pageWidth / 8.0);
@@ -41,6 +47,8 @@ ChartLayout PrintedChartLayout(int pageWidth, int pageHeight) {
   layout.step = static_cast<float>(layout.w) / kChartDays;
   return layout;
 }
+
+}  // namespace
 
 Rgb PaletteColor(int number) {
   static constexpr std::array<Rgb, 16> kPalette{{
@@ -121,7 +129,7 @@ void DrawChart(DrawingSurface& surface, const BioState& state, const ChartStyle&
   }
 
   const float h = static_cast<float>(l.h);
-  for (int c = 0; c < kCycleCount; ++c) {
+  for (int c = 0; c < static_cast<int>(kCycles.size()); ++c) {
     const auto& values = state.CurveValue[static_cast<std::size_t>(c)];
     surface.SetForeColor(PaletteColor(style.firstCurveColor + c));
     surface.SetDrawStyle(static_cast<DrawStyle>(c));

@@ -23,14 +23,6 @@ struct ChartLayout {
   float step = 0;       // distance between two days
 };
 
-// The screen chart fills the inner area of its picture box, with margins of 100 above and 200
-// below the curve band.
-ChartLayout ScreenChartLayout(int innerWidth, int innerHeight);
-
-// The printed chart takes the middle three quarters of the page's width and a quarter of its
-// height; its top margin is an eighth of the width.
-ChartLayout PrintedChartLayout(int pageWidth, int pageHeight);
-
 // The classic 16-colour palette, numbers 0 to 15.
 Rgb PaletteColor(int number);
 
@@ -48,10 +40,12 @@ struct ChartStyle {
   int firstCurveColor = 0;  // palette number of Körper's curve; Gefühl and Geist follow it
 };
 
-// The screen's chart in the scheme with the given base (kLightScheme or kDarkScheme).
+// The screen's chart, filling the inner area of its picture box with margins of 100 above and
+// 200 below the curve band, in the scheme with the given base (kLightScheme or kDarkScheme).
 ChartStyle ScreenChartStyle(int innerWidth, int innerHeight, int colorBase);
 
-// The printed chart: fixed colours whatever the screen shows.
+// The printed chart: the middle three quarters of the page's width and a quarter of its height,
+// an eighth of the width below the top, in fixed colours whatever the screen shows.
 ChartStyle PrintedChartStyle(int pageWidth, int pageHeight);
 
 // Draws the chart of `state` in the given style.

@@ -9,11 +9,9 @@
 #include "model/date_text.h"
 #include "model/number_text.h"
 #include "platform/application.h"
-#include "platform/clock.h"
 #include "platform/icons.h"
-#include "platform/message_box.h"
-#include "platform/printer.h"
 #include "platform/qt_text.h"
+#include "platform/services.h"
 
 namespace bio {
 namespace {
@@ -51,16 +49,16 @@ constexpr ControlSpec kControls[] = {
    .left = 7440, .top = 120, .width = 975, .height = 285, .tabIndex = 7,
    .accessibleDescription = "Zeigt die Theorie zum Biorhythmus."},
   {.name = "Label4", .kind = ControlKind::kLabel, .caption = "Label4",
-   .left = 600, .top = 480, .width = 525, .height = 225, .tabIndex = 8,
+   .left = 600, .top = 480, .width = 525, .height = 225,
    .autoSize = true, .foreColor = kRed, .font = kTimes},
   {.name = "Label6", .kind = ControlKind::kLabel, .caption = "Label6",
-   .left = 1800, .top = 480, .width = 525, .height = 225, .tabIndex = 9,
+   .left = 1800, .top = 480, .width = 525, .height = 225,
    .autoSize = true, .foreColor = kRed, .font = kTimes},
   {.name = "Picture1", .kind = ControlKind::kPicture,
-   .left = 120, .top = 1200, .width = 9495, .height = 3735, .tabIndex = 10,
+   .left = 120, .top = 1200, .width = 9495, .height = 3735,
    .backColor = kLightCyan, .accessibleName = "Biorhythmus-Diagramm"},
   {.name = "Label3", .kind = ControlKind::kLabel, .caption = "Alter:",
-   .left = 120, .top = 480, .width = 450, .height = 225, .tabIndex = 11,
+   .left = 120, .top = 480, .width = 450, .height = 225,
    .autoSize = true, .foreColor = kRed, .font = kTimes},
   {.name = "Command7", .kind = ControlKind::kButton, .caption = "F",
    .left = 5760, .top = 120, .width = 375, .height = 285, .tabIndex = 12,
@@ -89,18 +87,16 @@ constexpr int kFreeWidth = 315;
 constexpr int kFreeHeight = 1845;
 
 // What the chart shows, for screen readers: its 28 days around the target date and the three
-// values on the target date, as Label6 writes them ("Körper 0,631, Gefühl -0,975, Geist 0,095").
-QString ChartDescription(const BioState& state, std::string_view decimalSeparator) {
-  QString text = QStringLiteral("%1 Tage um den %2.")
-                     .arg(kChartDays)
-                     .arg(ToQString(LongDateText(state.TargetDay)));
-  for (int c = 0; c < kCycleCount; ++c) {
-    text +=
-        (c == 0 ? QStringLiteral(" ") : QStringLiteral(", ")) +
-        ToQString(state.CycleName[c]).trimmed() + QLatin1Char(' ') +
-        ToQString(ValueText(CycleValue(state.DaysLived, state.CyclePeriod[c]), decimalSeparator));
+// values on the target date, read from Label6's line ("Körper 0,631, Gefühl -0,975, Geist 0,095").
+QString ChartDescription(DayNumber targetDay, const std::string& dayValuesLine) {
+  const QStringList words = ToQString(dayValuesLine).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QStringList values;
+  for (qsizetype i = 0; i + 1 < words.size(); i += 2) {
+    values.append(words[i] + QLatin1Char(' ') + words[i + 1]);
   }
-  return text + QLatin1Char('.');
+  return QStringLiteral("%1 Tage um den %2. %3.")
+      .arg(kChartDays)
+      .arg(ToQString(LongDateText(targetDay)), values.join(QStringLiteral(", ")));
 }
 
 // Date boxes take digits, the full stop and backspace; every other key is refused.
@@ -113,22 +109,23 @@ void DateKeyFilter(int& keyAscii) {
 
 }  // namespace
 
-FrmBio::FrmBio(QWidget* parent)
+FrmBio::FrmBio(Services& services, QWidget* parent)
     : Form(kForm, kControls, parent),
-      Text1(TextBoxNamed("Text1")),
-      Text2(TextBoxNamed("Text2")),
-      Label4(LabelNamed("Label4")),
-      Label6(LabelNamed("Label6")),
-      Picture1(PictureNamed("Picture1")),
-      Command1(ButtonNamed("Command1")),
-      Command2(ButtonNamed("Command2")),
-      Command3(ButtonNamed("Command3")),
-      Command5(ButtonNamed("Command5")),
-      Command7(ButtonNamed("Command7")),
-      Command8(ButtonNamed("Command8")),
-      Command9(ButtonNamed("Command9")),
-      Command10(ButtonNamed("Command10")),
-      Command11(ButtonNamed("Command11")) {
+      services_(services),
+      Text1(Control<TextBox>("Text1")),
+      Text2(Control<TextBox>("Text2")),
+      Label4(Control<Label>("Label4")),
+      Label6(Control<Label>("Label6")),
+      Picture1(Control<PictureBox>("Picture1")),
+      Command1(Control<Button>("Command1")),
+      Command2(Control<Button>("Command2")),
+      Command3(Control<Button>("Command3")),
+      Command5(Control<Button>("Command5")),
+      Command7(Control<Button>("Command7")),
+      Command8(Control<Button>("Command8")),
+      Command9(Control<Button>("Command9")),
+      Command10(Control<Button>("Command10")),
+      Command11(Control<Button>("Command11")) {
   setWindowIcon(ProgramIcon());
   connect(Text1, &TextBox::Change, this, &FrmBio::Text1_Change);
   connect(Text1, &TextBox::KeyPress, this, &FrmBio::Text1_KeyPress);
@@ -155,7 +152,7 @@ void FrmBio::Form_Load() {
   // The toggle finds the light scheme and so starts the program in the dark one.
   ColorBase = kLightScheme;
   Command7_Click();
-  Text2->SetText(ToQString(LongDateText(CurrentDay())));
+  Text2->SetText(ToQString(LongDateText(services_.Today())));
   LoadBirthDate();
   Compute();
 }
@@ -165,10 +162,6 @@ void FrmBio::Form_Activate() {
 }
 
 void FrmBio::Form_Resize() {
-  RedrawChart();
-}
-
-void FrmBio::Form_Paint() {
   RedrawChart();
 }
 
@@ -201,7 +194,7 @@ void FrmBio::Text2_Change() {
   if (Text2->Text().size() == 10) {
     Compute();
   }
-  Command8->setVisible(Text2->Text() != ToQString(LongDateText(CurrentDay())));
+  Command8->setVisible(Text2->Text() != ToQString(LongDateText(services_.Today())));
 }
 
 void FrmBio::Text2_KeyPress(int& keyAscii) {
@@ -219,20 +212,20 @@ void FrmBio::Command2_Click() {
 // The print action: the chart of the last successful Compute on one page of the default printer.
 void FrmBio::Command3_Click() {
   QString error;
-  const std::unique_ptr<PrinterJob> job = OpenDefaultPrinter(error);
+  const std::unique_ptr<PrinterJob> job = services_.OpenDefaultPrinter(error);
   if (!job) {
-    MsgBox(QStringLiteral("Die Grafik kann nicht gedruckt werden. ") + error);
+    services_.MsgBox(QStringLiteral("Die Grafik kann nicht gedruckt werden. ") + error);
     return;
   }
   DrawingSurface& page = job->Page();
   DrawChart(page, state_, PrintedChartStyle(page.InnerWidth(), page.InnerHeight()));
   if (!job->EndDoc()) {
-    MsgBox(QStringLiteral("Der Druck der Grafik ist fehlgeschlagen."));
+    services_.MsgBox(QStringLiteral("Der Druck der Grafik ist fehlgeschlagen."));
   }
 }
 
 void FrmBio::Command5_Click() {
-  ShowWindow<FrmInfo>(frmInfo_);
+  ShowWindow(frmInfo_);
 }
 
 void FrmBio::Command7_Click() {
@@ -243,7 +236,10 @@ void FrmBio::Command7_Click() {
     ColorBase = kLightScheme;
     Picture1->SetBackColor(ToQColor(kLightCyan));
   }
-  Compute();
+  // A refused Compute keeps the chart, which still changes to the other colours.
+  if (!Compute()) {
+    RedrawChart();
+  }
 }
 
 void FrmBio::Command7_MouseMove() {
@@ -251,7 +247,7 @@ void FrmBio::Command7_MouseMove() {
 }
 
 void FrmBio::Command8_Click() {
-  Text2->SetText(ToQString(LongDateText(CurrentDay())));
+  Text2->SetText(ToQString(LongDateText(services_.Today())));
 }
 
 void FrmBio::Command8_MouseMove() {
@@ -275,31 +271,32 @@ void FrmBio::Command10_MouseMove() {
 }
 
 void FrmBio::Command11_Click() {
-  ShowWindow<FrmKalender>(frmKalender_);
+  ShowWindow(frmKalender_, services_);
 }
 
 void FrmBio::Command11_MouseMove() {
   SetTitle(QStringLiteral("Kalender"));
 }
 
-void FrmBio::Compute() {
+bool FrmBio::Compute() {
   const std::string decimalSeparator = DecimalSeparator();
   const ComputeResult result =
       bio::Compute(Text1->Text().toStdString(), Text2->Text().toStdString(), decimalSeparator);
   if (result.outcome != ComputeOutcome::Computed) {
     ShowRefusal(result.outcome);
-    return;
+    return false;
   }
   state_ = result.state;
   Label4->SetCaption(ToQString(result.dayCountLine));
   ShowDayValues(result.dayValuesLine);
-  Picture1->setAccessibleDescription(ChartDescription(state_, decimalSeparator));
+  Picture1->setAccessibleDescription(ChartDescription(state_.TargetDay, result.dayValuesLine));
   RedrawChart();
+  return true;
 }
 
 // A refused Compute, as the model words it.
 void FrmBio::ShowRefusal(ComputeOutcome outcome) {
-  MsgBox(ToQString(MessageOf(outcome)), ToQString(kComputeMessageTitle));
+  services_.MsgBox(ToQString(MessageOf(outcome)), ToQString(kComputeMessageTitle));
 }
 
 void FrmBio::ShowDayValues(const std::string& dayValuesLine) {
@@ -307,6 +304,7 @@ void FrmBio::ShowDayValues(const std::string& dayValuesLine) {
   Label6->SetCaption(ToQString(dayValuesLine));
 }
 
+// Fits Picture1 to the window and draws the chart into its image, which every repaint shows.
 void FrmBio::RedrawChart() {
   const int width =
       OuterWidth() > kFreeWidth ? OuterWidth() - kFreeWidth : ToTwips(Picture1->width());
@@ -353,17 +351,18 @@ void FrmBio::LoadBirthDate() {
 
 void FrmBio::SaveBirthDate() {
   if (!WriteBirthDateFile(QDir::current(), Text1->Text().toLatin1())) {
-    MsgBox(QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
-               .arg(QDir::current().filePath(QString::fromLatin1(kBirthDateFileName))));
+    services_.MsgBox(
+        QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
+            .arg(QDir::current().filePath(QString::fromLatin1(kBirthDateFileName))));
   }
 }
 
 // A secondary window is created when first asked for and discarded when closed; asked for while
 // open, it comes to the front as it is.
-template <class Window>
-void FrmBio::ShowWindow(QPointer<Window>& window) {
+template <class Window, class... Args>
+void FrmBio::ShowWindow(QPointer<Window>& window, Args&... args) {
   if (!window) {
-    window = new Window;
+    window = new Window(args...);
     window->setAttribute(Qt::WA_DeleteOnClose);
   }
   window->Show();

@@ -7,6 +7,9 @@
 // changes nothing) or returns the new state and the two lines; the window keeps the state,
 // writes the lines into Label4 and Label6 and redraws the chart on Picture1 from that state.
 //
+// The chart is drawn into Picture1's image on Resize and after each successful Compute; a
+// repaint only shows that image.
+//
 // Start (Form_Load): centre, dark colours, today as the target date, the birth date from the
 // birth-date file, Compute. Exit (Form_Unload, also by Command2): save the birth date, close the
 // other windows, end the program.
@@ -18,6 +21,7 @@
 #include "main_window/chart.h"
 #include "model/biorhythm.h"
 #include "platform/form.h"
+#include "platform/services.h"
 
 namespace bio {
 
@@ -28,13 +32,13 @@ class FrmBio : public Form {
   Q_OBJECT
 
  public:
-  explicit FrmBio(QWidget* parent = nullptr);
+  // Asks `services` for today, message boxes and the printer, and hands them on to the calendar.
+  explicit FrmBio(Services& services = SystemServices(), QWidget* parent = nullptr);
 
  protected:
   void Form_Load() override;
   void Form_Activate() override;
   void Form_Resize() override;
-  void Form_Paint() override;
   void Form_MouseMove() override;
   void Form_Unload() override;
 
@@ -58,7 +62,8 @@ class FrmBio : public Form {
   void Command11_Click();
   void Command11_MouseMove();
 
-  void Compute();
+  // The Compute action; false when the dates were refused (the user has been told).
+  bool Compute();
   void ShowRefusal(ComputeOutcome outcome);
   void ShowDayValues(const std::string& dayValuesLine);
   void RedrawChart();
@@ -66,9 +71,10 @@ class FrmBio : public Form {
   void LoadBirthDate();
   void SaveBirthDate();
   QString BirthTitle() const;
-  template <class Window>
-  void ShowWindow(QPointer<Window>& window);
+  template <class Window, class... Args>
+  void ShowWindow(QPointer<Window>& window, Args&... args);
 
+  Services& services_;
   TextBox* const Text1;
   TextBox* const Text2;
   Label* const Label4;

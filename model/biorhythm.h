@@ -23,7 +23,6 @@ inline constexpr std::array<Cycle, 3> kCycles{{
     {"Gefühl  ", 28},
     {"Geist   ", 33},
 }};
-inline constexpr int kCycleCount = 3;
 
 // The chart's window: day index j = 1..28 is the day TargetDay - 14 + j.
 inline constexpr int kChartDays = 28;
@@ -38,9 +37,9 @@ struct BioState {
   DayNumber BirthDay = 0;
   DayNumber TargetDay = 0;
   std::int32_t DaysLived = 0;
-  std::array<std::int16_t, kCycleCount> CyclePeriod{};
-  std::array<std::string, kCycleCount> CycleName{};
-  std::array<std::array<float, kChartDays>, kCycleCount> CurveValue{};
+  std::array<std::int16_t, kCycles.size()> CyclePeriod{};
+  std::array<std::string, kCycles.size()> CycleName{};
+  std::array<std::array<float, kChartDays>, kCycles.size()> CurveValue{};
 };
 
 enum class ComputeOutcome { Computed, InvalidDate, TargetNotLater };

@@ -1,7 +1,9 @@
 #include "model/date_text.h"
 
-#include <ctime>
+#include <cassert>
 #include <limits>
+
+#include "model/number_text.h"
 
 namespace bio {
 namespace {
@@ -45,19 +47,6 @@ constexpr Civil CivilOf(DayNumber day) {
 static_assert(DaysFromCivil(1899, 12, 30) == kEpochFromUnix);
 static_assert(DaysFromCivil(1, 1, 1) - kEpochFromUnix == kFirstDay);
 static_assert(DaysFromCivil(9999, 12, 31) - kEpochFromUnix == kLastDay);
-
-constexpr bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-constexpr int DaysInMonth(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Reads minDigits to maxDigits decimal digits at pos and advances it; -1 when there are too few.
 // At most four digits, so the value cannot overflow.
@@ -137,6 +126,16 @@ std::string DateText(DayNumber day, int dayMonthWidth) {
 
 }  // namespace
 
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+  assert(month >= 1 && month <= 12);
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
 bool IsDateText(std::string_view text) {
   DateParts parts;
   return ParseDateText(text, parts);
@@ -156,13 +155,6 @@ std::string LongDateText(DayNumber day) {
 
 std::string ShortDateText(DayNumber day) {
   return DateText(day, 1);
-}
-
-DayNumber Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DayNumberFromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 std::int16_t DayOfMonth(DayNumber day) {

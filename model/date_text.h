@@ -32,9 +32,6 @@ DayNumber DayNumberOf(std::string_view text);
 std::string LongDateText(DayNumber day);
 std::string ShortDateText(DayNumber day);
 
-// Today's date in the local time zone, from the system clock.
-DayNumber Today();
-
 // Parts of a day number within kFirstDay..kLastDay.
 std::int16_t DayOfMonth(DayNumber day);
 std::int16_t MonthOf(DayNumber day);  // 1 to 12
@@ -43,6 +40,11 @@ std::int16_t YearOf(DayNumber day);
 // The day number of a calendar date; month 1 to 12, any day of it, any year (results beyond the
 // 32-bit range saturate).
 DayNumber DayNumberFromParts(int year, int month, int day);
+
+// The calendar's rules, proleptic Gregorian for any year: a leap year is divisible by 4 and,
+// if by 100, also by 400; February has 29 days in it. Month 1 to 12.
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
 
 // 1 for Sunday, 2 for Monday, ... 7 for Saturday.
 std::int16_t WeekdayOf(DayNumber day);

@@ -29,10 +29,6 @@ Int RoundHalfEven(double value) {
   return static_cast<Int>(rounded);
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 std::string_view ReadDigits(std::string_view text, std::size_t& pos) {
   const std::size_t start = pos;
   while (pos < text.size() && IsDigit(text[pos])) {

@@ -10,6 +10,11 @@
 
 namespace bio {
 
+// '0' to '9', whatever the locale.
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Values beyond the type's
 // range, and NaN, saturate at its nearest end (NaN gives 0), so no input is undefined.
 std::int16_t RoundToInt16(double value);

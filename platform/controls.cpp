@@ -98,7 +98,7 @@ void TextBox::TypeCharacter(int keyAscii) {
   if (keyAscii < kFirstPrintable || keyAscii == 127) {
     return;
   }
-  if (maxLength_ > 0 && text().size() - selectedText().size() >= maxLength_) {
+  if (typingLimit_ > 0 && text().size() - selectedText().size() >= typingLimit_) {
     return;
   }
   const char32_t character = static_cast<char32_t>(keyAscii);
@@ -198,19 +198,11 @@ void Label::paintEvent(QPaintEvent* event) {
   }
 }
 
-QColor Label::BackColor() const {
-  return palette().color(QPalette::Window);
-}
-
 void Label::SetBackColor(const QColor& color) {
   QPalette colors = palette();
   colors.setColor(QPalette::Window, color);
   setPalette(colors);
   setAutoFillBackground(true);
-}
-
-QColor Label::ForeColor() const {
-  return palette().color(QPalette::WindowText);
 }
 
 void Label::SetForeColor(const QColor& color) {
@@ -231,17 +223,8 @@ void Label::FitToCaption() {
 PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(2);
-  // Opaque, so drawing on it repaints it alone: Qt would otherwise paint the window beneath as
-  // well, whose Paint draws the chart again, and the two would repaint each other forever.
+  // Opaque, so drawing on it repaints it alone, not the window beneath as well.
   setAutoFillBackground(true);
-}
-
-int PictureBox::InnerWidth() const {
-  return PixelsToTwips(contentsRect().width(), logicalDpiX());
-}
-
-int PictureBox::InnerHeight() const {
-  return PixelsToTwips(contentsRect().height(), logicalDpiY());
 }
 
 void PictureBox::Draw(const std::function<void(DrawingSurface&)>& draw) {

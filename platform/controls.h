@@ -40,8 +40,9 @@ class TextBox : public QLineEdit {
   QString Text() const { return text(); }
   void SetText(const QString& text) { setText(text); }
 
-  // Characters typing may bring in; 0 for no limit. Text set by code may be longer.
-  void SetMaxLength(int characters) { maxLength_ = characters; }
+  // Characters typing may bring in; 0 for no limit. Unlike Qt's maxLength, text set by code is
+  // never cut.
+  void SetTypingLimit(int characters) { typingLimit_ = characters; }
 
   // Inserts the characters one by one as if typed, each through KeyPress and the length limit.
   void Type(const QString& characters);
@@ -58,7 +59,7 @@ class TextBox : public QLineEdit {
  private:
   void TypeCharacter(int keyAscii);
 
-  int maxLength_ = 0;
+  int typingLimit_ = 0;
 };
 
 class Button : public QPushButton {
@@ -92,9 +93,7 @@ class Label : public QLabel {
   void SetBorder(bool border);
 
   // The background fills the whole label, border included.
-  QColor BackColor() const;
   void SetBackColor(const QColor& color);
-  QColor ForeColor() const;
   void SetForeColor(const QColor& color);
 
  protected:
@@ -113,18 +112,12 @@ class PictureBox : public QFrame {
  public:
   explicit PictureBox(QWidget* parent = nullptr);
 
-  QColor BackColor() const { return backColor_; }
+  // The colour a drawing's Clear fills with.
   void SetBackColor(QColor color) { backColor_ = color; }
 
-  // The drawable area inside the border, in twips.
-  int InnerWidth() const;
-  int InnerHeight() const;
-
-  // Draws with `draw` into the backing image, then shows the result.
+  // Draws with `draw` into the backing image, at the screen's pixel ratio, then shows it; every
+  // repaint shows that image and draws nothing anew.
   void Draw(const std::function<void(DrawingSurface&)>& draw);
-
-  // What was last drawn, at the screen's pixel ratio.
-  const QImage& Image() const { return image_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

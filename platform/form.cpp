@@ -29,14 +29,8 @@ FrameSize FrameOf(BorderStyle border) {
 Form* lastActiveForm = nullptr;
 
 QColor ToQColor(const ColorSpec& color) {
-  if (const Rgb* rgb = std::get_if<Rgb>(&color)) {
-    return ToQColor(*rgb);
-  }
-  switch (std::get<SystemColor>(color)) {
-    case SystemColor::kWindow:
-      break;
-  }
-  return QApplication::palette().color(QPalette::Base);
+  const Rgb* rgb = std::get_if<Rgb>(&color);
+  return rgb ? ToQColor(*rgb) : QApplication::palette().color(QPalette::Base);
 }
 
 void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
@@ -86,10 +80,7 @@ Form::Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget*
     setAutoFillBackground(true);
   }
   for (const ControlSpec& row : controls) {
-    const int count = row.array.count > 0 ? row.array.count : 1;
-    for (int i = 0; i < count; ++i) {
-      controls_[{QString::fromLatin1(row.name), row.firstIndex + i}] = Create(row, i);
-    }
+    controls_[{QString::fromLatin1(row.name), row.index}] = Create(row);
   }
   SetTabOrderAndBuddies(controls);
 
@@ -110,8 +101,8 @@ Form::~Form() {
   }
 }
 
-QWidget* Form::Create(const ControlSpec& row, int index) {
-  QWidget* parent = row.container ? Find(row.container, 0) : this;
+QWidget* Form::Create(const ControlSpec& row) {
+  QWidget* parent = row.container ? Find(row.container, -1) : this;
   const QString caption = QString::fromUtf8(row.caption);
   QWidget* widget = nullptr;
   switch (row.kind) {
@@ -132,7 +123,7 @@ QWidget* Form::Create(const ControlSpec& row, int index) {
     case ControlKind::kTextBox: {
       auto* textBox = new TextBox(parent);
       textBox->setAlignment(ToQtAlignment(row.alignment));
-      textBox->SetMaxLength(row.maxLength);
+      textBox->SetTypingLimit(row.maxLength);
       textBox->SetText(caption);
       widget = textBox;
       break;
@@ -173,9 +164,8 @@ QWidget* Form::Create(const ControlSpec& row, int index) {
       break;
     }
   }
-  widget->setObjectName(row.array.count > 0
-                            ? QStringLiteral("%1(%2)").arg(row.name).arg(row.firstIndex + index)
-                            : QString::fromLatin1(row.name));
+  widget->setObjectName(row.index >= 0 ? QStringLiteral("%1(%2)").arg(row.name).arg(row.index)
+                                       : QString::fromLatin1(row.name));
   if (row.accessibleName) {
     widget->setAccessibleName(QString::fromUtf8(row.accessibleName));
   }
@@ -188,9 +178,7 @@ QWidget* Form::Create(const ControlSpec& row, int index) {
     font.setBold(row.font.bold);
     widget->setFont(font);
   }
-  const int columns = std::max(row.array.columns, 1);
-  SetControlGeometry(widget, row.left + row.array.stepLeft * (index % columns),
-                     row.top + row.array.stepTop * (index / columns), row.width, row.height);
+  SetControlGeometry(widget, row.left, row.top, row.width, row.height);
   if (row.autoSize) {
     static_cast<Label*>(widget)->SetAutoSize(true);
   }
@@ -212,13 +200,9 @@ void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
     return a->tabIndex < b->tabIndex;
   });
 
-  // Every element of an array takes the array's place in the order.
   std::vector<std::pair<const ControlSpec*, QWidget*>> chain;
   for (const ControlSpec* row : ordered) {
-    const int count = row->array.count > 0 ? row->array.count : 1;
-    for (int i = 0; i < count; ++i) {
-      chain.emplace_back(row, Find(row->name, row->firstIndex + i));
-    }
+    chain.emplace_back(row, Find(row->name, row->index));
   }
   QWidget* previous = nullptr;
   for (const auto& [row, widget] : chain) {
@@ -246,24 +230,14 @@ void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
 
 QWidget* Form::Find(const char* name, int index) const {
   const auto it = controls_.find({QString::fromLatin1(name), index});
-  Q_ASSERT_X(it != controls_.end(), "Form::Find", name);
-  return it == controls_.end() ? nullptr : it->second;
+  if (it == controls_.end()) {
+    NoSuchControl(name, index);
+  }
+  return it->second;
 }
 
-TextBox* Form::TextBoxNamed(const char* name, int index) const {
-  return qobject_cast<TextBox*>(Find(name, index));
-}
-Button* Form::ButtonNamed(const char* name, int index) const {
-  return qobject_cast<Button*>(Find(name, index));
-}
-Label* Form::LabelNamed(const char* name, int index) const {
-  return qobject_cast<Label*>(Find(name, index));
-}
-PictureBox* Form::PictureNamed(const char* name, int index) const {
-  return qobject_cast<PictureBox*>(Find(name, index));
-}
-ListBox* Form::ListBoxNamed(const char* name, int index) const {
-  return qobject_cast<ListBox*>(Find(name, index));
+void Form::NoSuchControl(const char* name, int index) {
+  qFatal("Form: no control %s(%d) of the kind asked for", name, index);
 }
 void Form::Show() {
   if (!loaded_) {
@@ -334,13 +308,6 @@ void Form::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (loaded_) {
     Form_Resize();
-  }
-}
-
-void Form::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
-  if (loaded_) {
-    Form_Paint();
   }
 }
 

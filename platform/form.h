@@ -32,27 +32,18 @@ enum class ControlKind { kLabel, kTextBox, kButton, kPicture, kListBox, kFrame }
 enum class Alignment { kLeft, kRight, kCenter };
 enum class BorderStyle { kSizable, kFixedSingle };
 
-// Colours of the user's desktop theme, resolved when the control is created.
-enum class SystemColor {
-  kWindow,  // the background of text boxes and lists (white in most themes)
-};
+// The theme's background of text boxes and lists (white in most themes), resolved when the
+// control is created.
+struct ThemeBase {};
+inline constexpr ThemeBase kThemeBase{};
 
-// A control's colour: fixed, or one of the theme's.
-using ColorSpec = std::variant<Rgb, SystemColor>;
+// A control's colour: fixed, or the theme's.
+using ColorSpec = std::variant<Rgb, ThemeBase>;
 
 struct FontSpec {
   const char* family = nullptr;  // nullptr: the program's default font
   double points = 0;
   bool bold = false;
-};
-
-// A row of controls sharing a name and handlers: element i lies at
-// (left + stepLeft * (i % columns), top + stepTop * (i / columns)).
-struct ArraySpec {
-  int count = 0;
-  int columns = 1;
-  int stepLeft = 0;
-  int stepTop = 0;
 };
 
 struct ControlSpec {
@@ -73,11 +64,11 @@ struct ControlSpec {
   std::optional<ColorSpec> backColor{};
   FontSpec font{};
   const char* container = nullptr;  // the frame the control lies in, positioned relative to it
-  ArraySpec array{};
-  int firstIndex = 0;  // index of the array's first element, when a row continues an array
+  // 0 or more: an element of the control array `name`, found by name and index and shown to Qt
+  // as "name(index)"; the elements share their handlers.
+  int index = -1;
   // What a screen reader speaks: the name (nullptr: the caption, or a label's text) and a
-  // longer description (nullptr: none). An array's elements share them; an element that needs
-  // its own (a month button) is a row of its own.
+  // longer description (nullptr: none).
   const char* accessibleName = nullptr;
   const char* accessibleDescription = nullptr;
 };
@@ -121,16 +112,20 @@ class Form : public QWidget {
   virtual void Form_Load() {}
   virtual void Form_Activate() {}
   virtual void Form_Resize() {}
-  virtual void Form_Paint() {}
   virtual void Form_MouseMove() {}
   virtual void Form_Unload() {}
 
-  // The controls of the table, by name and array index.
-  TextBox* TextBoxNamed(const char* name, int index = 0) const;
-  Button* ButtonNamed(const char* name, int index = 0) const;
-  Label* LabelNamed(const char* name, int index = 0) const;
-  PictureBox* PictureNamed(const char* name, int index = 0) const;
-  ListBox* ListBoxNamed(const char* name, int index = 0) const;
+  // The control of the table with this name (and array index), of kind T. A name the table
+  // does not hold, or a control of another kind, ends the program there, in every build; the
+  // windows look their controls up in their constructors, so a wrong name never gets far.
+  template <class T>
+  T* Control(const char* name, int index = -1) const {
+    T* control = qobject_cast<T*>(Find(name, index));
+    if (!control) {
+      NoSuchControl(name, index);
+    }
+    return control;
+  }
 
   // Size and position in twips of a control.
   void SetControlGeometry(QWidget* control, int left, int top, int width, int height);
@@ -139,13 +134,13 @@ class Form : public QWidget {
 
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QWidget* Create(const ControlSpec& row, int index);
+  QWidget* Create(const ControlSpec& row);
   QWidget* Find(const char* name, int index) const;
+  [[noreturn]] static void NoSuchControl(const char* name, int index);
   void SetTabOrderAndBuddies(std::span<const ControlSpec> controls);
 
   BorderStyle border_;

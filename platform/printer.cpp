@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <optional>
 
 #include "platform/painter_surface.h"
@@ -16,7 +15,7 @@ constexpr int kPrintResolution = 300;
 
 class QtPrinterJob : public PrinterJob {
  public:
-  // Starts the page on `printer`, which is set up; false when the printer refuses.
+  // Starts the page on `printer_`, which is set up; false when the printer refuses.
   bool Begin() {
     printer_.setResolution(kPrintResolution);
     printer_.setFullPage(false);
@@ -39,46 +38,15 @@ class QtPrinterJob : public PrinterJob {
   std::optional<PainterSurface> surface_;
 };
 
-PrinterFactory& Replacement() {
-  static PrinterFactory factory;
-  return factory;
-}
-
 }  // namespace
 
-std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) {
-  if (Replacement()) {
-    return Replacement()(error);
-  }
-  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (info.isNull()) {
-    error = QStringLiteral("Es ist kein Drucker eingerichtet.");
-    return nullptr;
-  }
+std::unique_ptr<PrinterJob> BeginPrinterJob(const std::function<void(QPrinter&)>& setUp) {
   auto job = std::make_unique<QtPrinterJob>();
-  job->Printer().setPrinterName(info.printerName());
+  setUp(job->Printer());
   if (!job->Begin()) {
-    error = QStringLiteral("Der Drucker „%1“ ist nicht bereit.").arg(info.printerName());
     return nullptr;
   }
   return job;
-}
-
-std::unique_ptr<PrinterJob> OpenPdfPrinter(const QString& path, QString& error) {
-  auto job = std::make_unique<QtPrinterJob>();
-  job->Printer().setOutputFormat(QPrinter::PdfFormat);
-  job->Printer().setOutputFileName(path);
-  job->Printer().setPageSize(QPageSize(QPageSize::A4));
-  job->Printer().setPageOrientation(QPageLayout::Portrait);
-  if (!job->Begin()) {
-    error = QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.").arg(path);
-    return nullptr;
-  }
-  return job;
-}
-
-void ReplacePrinterForTests(PrinterFactory factory) {
-  Replacement() = std::move(factory);
 }
 
 }  // namespace bio

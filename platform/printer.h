@@ -1,12 +1,13 @@
-// The printer, reached through the same drawing surface as the screen: one page, then EndDoc
-// sends it. Tests put a PDF file or a recording in place of the default printer.
+// A printer, reached through the same drawing surface as the screen: one page, then EndDoc
+// sends it. Which printer is set up by the caller (Services opens the default one).
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <memory>
 
 #include "platform/drawing_surface.h"
+
+class QPrinter;
 
 namespace bio {
 
@@ -21,15 +22,8 @@ class PrinterJob {
   virtual bool EndDoc() = 0;
 };
 
-// A job on the default printer, or nothing with the reason in `error` (German, for the user).
-std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error);
-
-// A job that prints into a PDF file, through the same drawing as a printer.
-std::unique_ptr<PrinterJob> OpenPdfPrinter(const QString& path, QString& error);
-
-using PrinterFactory = std::function<std::unique_ptr<PrinterJob>(QString& error)>;
-
-// Tests only: OpenDefaultPrinter returns what `factory` makes; an empty one restores it.
-void ReplacePrinterForTests(PrinterFactory factory);
+// Starts a page on a printer that `setUp` has chosen (its name, or a file to print into); nothing
+// when the printer refuses.
+std::unique_ptr<PrinterJob> BeginPrinterJob(const std::function<void(QPrinter&)>& setUp);
 
 }  // namespace bio

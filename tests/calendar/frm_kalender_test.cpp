@@ -8,22 +8,16 @@
 #include <QLocale>
 #include <QSet>
 #include <QTest>
-#include <vector>
+#include <memory>
 
 #include "model/date_text.h"
 #include "platform/application.h"
-#include "platform/clock.h"
 #include "platform/controls.h"
-#include "platform/message_box.h"
-#include "tests/bio_qtest_main.h"
+#include "tests/support/test_main.h"
+#include "tests/support/window_fixture.h"
 
 namespace bio {
 namespace {
-
-struct Message {
-  QString title;
-  QString text;
-};
 
 const DayNumber kToday = DayNumberFromParts(2024, 3, 15);
 const QColor kTodayBack(255, 255, 128);
@@ -52,7 +46,7 @@ class FrmKalenderTest : public QObject {
 
  private slots:
   void initTestCase();
-  void cleanupTestCase();
+  void init();
   void cleanup();
 
   void openingShowsTodaysMonth_data();
@@ -88,31 +82,27 @@ class FrmKalenderTest : public QObject {
   void TypeYear(const QString& text);
   void VerifyGrid(const Month& month);
 
+  std::unique_ptr<WindowFixture> fixture_;
   FrmKalender* form_ = nullptr;
-  std::vector<Message> messages_;
 };
 
 void FrmKalenderTest::initTestCase() {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  ReplaceMessageBoxForTests([this](const QString& title, const QString& text) {
-    messages_.push_back({title, text});
-  });
 }
 
-void FrmKalenderTest::cleanupTestCase() {
-  ReplaceMessageBoxForTests({});
-  ReplaceTodayForTests({});
+void FrmKalenderTest::init() {
+  fixture_ = std::make_unique<WindowFixture>();
 }
 
 void FrmKalenderTest::cleanup() {
   delete form_;
   form_ = nullptr;
-  messages_.clear();
+  fixture_.reset();
 }
 
 void FrmKalenderTest::Open(DayNumber today) {
-  ReplaceTodayForTests([today] { return today; });
-  form_ = new FrmKalender;
+  fixture_->services.today = today;
+  form_ = new FrmKalender(fixture_->services);
   form_->Show();
   QVERIFY(QTest::qWaitForWindowActive(form_));
 }
@@ -137,9 +127,10 @@ void FrmKalenderTest::VerifyGrid(const Month& month) {
     const bool weekend = column == 0 || column == 6;
     const QColor back =
         cell == month.todayCell ? kTodayBack : (weekend ? kWeekendBack : kWorkdayBack);
-    QCOMPARE(Cell(cell)->BackColor(), back);
+    QCOMPARE(Cell(cell)->palette().color(QPalette::Window), back);
     if (weekend) {
-      QCOMPARE(Cell(cell)->ForeColor(), column == 0 ? kSundayText : kSaturdayText);
+      QCOMPARE(Cell(cell)->palette().color(QPalette::WindowText),
+               column == 0 ? kSundayText : kSaturdayText);
     }
   }
 }
@@ -172,7 +163,7 @@ void FrmKalenderTest::openingShowsTodaysMonth() {
   QCOMPARE(Year()->Text(), year);
   QCOMPARE(Caption(), caption);
   VerifyGrid(month);
-  QVERIFY(messages_.empty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 void FrmKalenderTest::monthButtonsFillTheGrid_data() {
@@ -199,7 +190,7 @@ void FrmKalenderTest::monthButtonsFillTheGrid() {
   QTest::mouseClick(MonthButton(index), Qt::LeftButton);
   QCOMPARE(Caption(), caption);
   VerifyGrid(month);
-  QVERIFY(messages_.empty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 void FrmKalenderTest::typingTheFourthCharacterShowsTheYear_data() {
@@ -233,15 +224,15 @@ void FrmKalenderTest::typingTheFourthCharacterShowsTheYear() {
   Open();
   QTest::mouseClick(MonthButton(index), Qt::LeftButton);
   TypeYear(typed.left(3));
-  QVERIFY(messages_.empty());
+  QVERIFY(fixture_->services.messages.isEmpty());
   QCOMPARE(Caption(), QStringLiteral("2024 ") + caption.section(' ', 1));  // not shown yet
   QTest::keyClicks(Year(), typed.mid(3));
   if (message.isEmpty()) {
-    QVERIFY(messages_.empty());
+    QVERIFY(fixture_->services.messages.isEmpty());
   } else {
-    QCOMPARE(messages_.size(), 1u);
-    QCOMPARE(messages_[0].title, QStringLiteral("Biorhythmus"));
-    QCOMPARE(messages_[0].text, message);
+    QCOMPARE(fixture_->services.messages.size(), 1);
+    QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Biorhythmus"));
+    QCOMPARE(fixture_->services.messages[0].text, message);
     QVERIFY(Year()->hasFocus());
   }
   QCOMPARE(Year()->Text(), year);
@@ -300,14 +291,14 @@ void FrmKalenderTest::yearButtons() {
     // Typing stops at four characters; longer years come only from stepping.
     Year()->SetText(start);
   }
-  messages_.clear();
+  fixture_->services.messages.clear();
   QTest::mouseClick(Child<Button>(button), Qt::LeftButton);
   QCOMPARE(Year()->Text(), year);
   if (message.isEmpty()) {
-    QVERIFY(messages_.empty());
+    QVERIFY(fixture_->services.messages.isEmpty());
   } else {
-    QCOMPARE(messages_.size(), 1u);
-    QCOMPARE(messages_[0].text, message);
+    QCOMPARE(fixture_->services.messages.size(), 1);
+    QCOMPARE(fixture_->services.messages[0].text, message);
   }
   QCOMPARE(Caption(), caption);
 }
@@ -329,7 +320,7 @@ void FrmKalenderTest::fiveDigitYearShowsOnlyWhenAMonthIsChosen() {
   QTest::mouseClick(MonthButton(0), Qt::LeftButton);
   QCOMPARE(Caption(), QStringLiteral("32767 Januar"));
   VerifyGrid({0, 31, -1});
-  QVERIFY(messages_.empty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 void FrmKalenderTest::activateFocusesTheCurrentMonth() {
@@ -438,6 +429,6 @@ void FrmKalenderTest::icon() {
 
 }  // namespace bio
 
-BIO_QTEST_MAIN(bio::FrmKalenderTest)
+BIO_QTEST(bio::FrmKalenderTest)
 
 #include "frm_kalender_test.moc"

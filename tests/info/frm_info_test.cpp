@@ -10,7 +10,7 @@
 #include "info/info_text.h"
 #include "platform/application.h"
 #include "platform/controls.h"
-#include "tests/bio_qtest_main.h"
+#include "tests/support/test_main.h"
 
 namespace bio {
 
@@ -54,6 +54,6 @@ void FrmInfoTest::okClosesAndDiscardsTheWindow() {
 
 }  // namespace bio
 
-BIO_QTEST_MAIN(bio::FrmInfoTest)
+BIO_QTEST(bio::FrmInfoTest)
 
 #include "frm_info_test.moc"

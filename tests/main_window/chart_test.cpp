@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/biorhythm.h"
-#include "platform/recording_surface.h"
+#include "tests/support/recording_surface.h"
 
 namespace bio {
 namespace {
@@ -216,7 +216,7 @@ TEST(ChartTest, LightSchemeDiffersOnlyInTheCurveColours) {
 }
 
 TEST(ChartTest, LayoutOfTheWorkedExample) {
-  const ChartLayout l = ScreenChartLayout(561, 500);
+  const ChartLayout l = ScreenChartStyle(561, 500, kDarkScheme).layout;
   EXPECT_EQ(l.x0, 0);
   EXPECT_EQ(l.y0, 100);
   EXPECT_EQ(l.h, 200);

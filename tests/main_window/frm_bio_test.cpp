@@ -13,27 +13,18 @@
 #include <QLocale>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "model/date_text.h"
 #include "platform/application.h"
-#include "platform/clock.h"
 #include "platform/controls.h"
-#include "platform/message_box.h"
-#include "platform/printer.h"
-#include "platform/recording_surface.h"
-#include "tests/bio_qtest_main.h"
+#include "tests/support/recording_surface.h"
+#include "tests/support/test_main.h"
+#include "tests/support/window_fixture.h"
 
 namespace bio {
 namespace {
-
-struct Message {
-  QString title;
-  QString text;
-  bool windowVisible;
-};
 
 const QString kInvalid = QStringLiteral("Falsche Datumsangabe in den Eingabefeldern !");
 const QString kNotLater = QStringLiteral("Datum muß größer als Geburtsdatum sein !");
@@ -86,29 +77,17 @@ class FrmBioTest : public QObject {
   QColor PicturePixel(int x, int y) const;
   bool PictureShows(QRgb color) const;
 
-  std::unique_ptr<QTemporaryDir> directory_;
-  QString previousDirectory_;
+  std::unique_ptr<WindowFixture> fixture_;
   std::unique_ptr<FrmBio> window_;
-  QList<Message> messages_;
 };
 
 void FrmBioTest::init() {
-  directory_ = std::make_unique<QTemporaryDir>();
-  previousDirectory_ = QDir::currentPath();
-  QDir::setCurrent(directory_->path());
-  ReplaceTodayForTests([] { return DayNumberOf("13.12.2026"); });
-  messages_.clear();
-  ReplaceMessageBoxForTests([this](const QString& title, const QString& text) {
-    messages_.append({title, text, window_ && window_->isVisible()});
-  });
+  fixture_ = std::make_unique<WindowFixture>();
 }
 
 void FrmBioTest::cleanup() {
   window_.reset();
-  ReplaceMessageBoxForTests({});
-  ReplaceTodayForTests({});
-  QDir::setCurrent(previousDirectory_);
-  directory_.reset();
+  fixture_.reset();
 }
 
 void FrmBioTest::Start(const QByteArray* fileContents) {
@@ -117,26 +96,21 @@ void FrmBioTest::Start(const QByteArray* fileContents) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(*fileContents);
   }
-  window_ = std::make_unique<FrmBio>();
+  window_ = std::make_unique<FrmBio>(fixture_->services);
   window_->Show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
 
 QStringList FrmBioTest::MessageTexts() const {
-  QStringList texts;
-  for (const Message& message : messages_) {
-    texts.append(message.text);
-  }
-  return texts;
+  return fixture_->services.MessageTexts();
 }
 
 QColor FrmBioTest::PicturePixel(int x, int y) const {
-  const QImage& image = Child<PictureBox>("Picture1")->Image();
-  return image.pixelColor(x, y);
+  return Shown(*Child<PictureBox>("Picture1")).pixelColor(x, y);
 }
 
 bool FrmBioTest::PictureShows(QRgb color) const {
-  const QImage image = Child<PictureBox>("Picture1")->Image().convertToFormat(QImage::Format_RGB32);
+  const QImage image = Shown(*Child<PictureBox>("Picture1")).convertToFormat(QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) {
@@ -161,7 +135,7 @@ void FrmBioTest::startWithoutFile() {
   QVERIFY(Child<Label>("Label6")->Caption().startsWith(QStringLiteral("Körper  ")));
   QVERIFY(Child<Label>("Label6")->Caption().contains(QLatin1Char(',')));
   QCOMPARE(PicturePixel(1, 1), QColor(Qt::black));
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
   // Centred on the screen.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   QVERIFY(qAbs(window_->x() + window_->width() / 2 - screen.width() / 2) <= 8);
@@ -202,9 +176,9 @@ void FrmBioTest::startWithStoredFile() {
   QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: ") + birth);
   QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
   QCOMPARE(MessageTexts(), messages);
-  for (const Message& message : messages_) {
+  for (const TestServices::Message& message : fixture_->services.messages) {
     QCOMPARE(message.title, QStringLiteral("Bio-Fehlernachricht !"));
-    QVERIFY2(!message.windowVisible, "refused during Load, before the window is shown");
+    QVERIFY2(!message.windowShown, "refused during Load, before the window is shown");
   }
 }
 
@@ -236,7 +210,7 @@ void FrmBioTest::hostileFileIsReadWithoutHarm() {
   QFETCH(int, messages);
   Start(&contents);
   QCOMPARE(Child<TextBox>("Text1")->Text().toLatin1(), birth);
-  QCOMPARE(messages_.size(), messages);
+  QCOMPARE(fixture_->services.messages.size(), messages);
   window_->close();
   QFile file(QStringLiteral("Bio.ini"));
   QVERIFY(file.open(QIODevice::ReadOnly));
@@ -267,16 +241,27 @@ void FrmBioTest::datesAtTheEndsOfTheRange() {
   Child<TextBox>("Text1")->SetText(birth);
   Child<TextBox>("Text2")->SetText(target);
   QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
   // Stepping beyond either end keeps the last date there is.
   for (const char* step : {"Command9", "Command9", "Command10", "Command10", "Command10"}) {
     QTest::mouseClick(Child<Button>(step), Qt::LeftButton);
   }
   QVERIFY(IsDateText(Child<TextBox>("Text2")->Text().toStdString()));
-  window_->SetOuterSize(60000, 60000);
+  // The chart of these dates, whose labels run beyond the supported days, draws at any size: in
+  // a huge window it fills the picture (the zero axis crosses its middle), and a window too
+  // small for the fit leaves the picture as it was.
+  auto* picture1 = Child<PictureBox>("Picture1");
+  const qsizetype messages = fixture_->services.messages.size();
+  SetOuterSize(*window_, 60000, 60000);
   QCoreApplication::processEvents();
-  window_->SetOuterSize(10, 10);
+  QCOMPARE(picture1->size(), QSize((60000 - 315) / 15, (60000 - 1845) / 15));
+  const QImage huge = Shown(*picture1);
+  const int axis = huge.height() / 2 - qRound(50 / 15.0 * huge.devicePixelRatio());
+  QCOMPARE(huge.pixelColor(1, axis), QColor(128, 128, 128));
+  SetOuterSize(*window_, 10, 10);
   QCoreApplication::processEvents();
+  QCOMPARE(picture1->size(), QSize((60000 - 315) / 15, (60000 - 1845) / 15));
+  QCOMPARE(fixture_->services.messages.size(), messages);
 }
 
 void FrmBioTest::typingIsFilteredAndComputesAtTenCharacters_data() {
@@ -361,7 +346,7 @@ void FrmBioTest::dayStepsAndTodayButton() {
   QTest::mouseClick(Child<Button>("Command9"), Qt::LeftButton);
   QCOMPARE(text2->Text(), QStringLiteral("02.01.2027"));
   QCOMPARE(Child<Label>("Label4")->Caption(), QStringLiteral("46387 Tage;"));
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 void FrmBioTest::dayStepOnATextThatIsNoDate() {
@@ -383,7 +368,7 @@ void FrmBioTest::dayStepStopsAtTheLastDate() {
   QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
   QTest::mouseClick(Child<Button>("Command10"), Qt::LeftButton);
   QCOMPARE(text2->Text(), QStringLiteral("30.12.9999"));
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 void FrmBioTest::colourToggleRedrawsInTheOtherScheme() {
@@ -454,7 +439,7 @@ void FrmBioTest::accessKeysAndFocus() {
   QTest::keyClick(window_.get(), Qt::Key_D, Qt::AltModifier);
   QCOMPARE(QApplication::focusWidget(), Child<QWidget>("Text2"));
   // Alt+D belongs to the date label: the hidden print button does not take it.
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 void FrmBioTest::pictureFitsTheWindow_data() {
@@ -470,25 +455,24 @@ void FrmBioTest::pictureFitsTheWindow() {
   QFETCH(QSize, outer);
   QFETCH(QSize, picture);
   Start();
-  window_->SetOuterSize(outer.width(), outer.height());
+  SetOuterSize(*window_, outer.width(), outer.height());
   QCoreApplication::processEvents();
   auto* picture1 = Child<PictureBox>("Picture1");
   QCOMPARE(picture1->size(), QSize(picture.width() / 15, picture.height() / 15));
   QCOMPARE(picture1->pos(), QPoint(8, 80));
   // The chart fills the picture whatever its size: the axis crosses the middle of the image.
-  const QImage& image = picture1->Image();
+  const QImage image = Shown(*picture1);
   QCOMPARE(image.size(), picture1->contentsRect().size() * image.devicePixelRatio());
   QCOMPARE(PicturePixel(1, 1), QColor(Qt::black));
 }
 
 void FrmBioTest::printsTheChartIntoAPdf() {
   const QString pdf = QDir::current().filePath(QStringLiteral("chart.pdf"));
-  ReplacePrinterForTests([&](QString& error) { return OpenPdfPrinter(pdf, error); });
+  fixture_->services.printer = [&](QString&) { return OpenPdfPrinter(pdf); };
   const QByteArray birth("24.03.1975");
   Start(&birth);
   Child<Button>("Command3")->Press();
-  ReplacePrinterForTests({});
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 
   QProcess pdftotext;
   pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -522,7 +506,7 @@ class RecordingJob : public PrinterJob {
 
 void FrmBioTest::printingIgnoresTheScreensColours() {
   QList<std::vector<std::string>> pages;
-  ReplacePrinterForTests([&](QString&) { return std::make_unique<RecordingJob>(pages); });
+  fixture_->services.printer = [&](QString&) { return std::make_unique<RecordingJob>(pages); };
   Start();
   // Nothing in the window prints: not the access key of the hidden button, not the date keys.
   QTest::keyClick(window_.get(), Qt::Key_D, Qt::AltModifier);
@@ -531,23 +515,17 @@ void FrmBioTest::printingIgnoresTheScreensColours() {
   command3->Press();
   QTest::mouseClick(Child<Button>("Command7"), Qt::LeftButton);
   command3->Press();
-  ReplacePrinterForTests({});
   QCOMPARE(pages.size(), 2);
   QCOMPARE(pages[0], pages[1]);
   QVERIFY(std::find(pages[0].begin(), pages[0].end(), "ForeColor 0 0 128") != pages[0].end());
 }
 
 void FrmBioTest::printingWithoutAPrinterTellsTheUser() {
-  ReplacePrinterForTests([](QString& error) {
-    error = QStringLiteral("Es ist kein Drucker eingerichtet.");
-    return nullptr;
-  });
   Start();
   Child<Button>("Command3")->Press();
-  ReplacePrinterForTests({});
   QCOMPARE(MessageTexts(),
            QStringList{"Die Grafik kann nicht gedruckt werden. Es ist kein Drucker eingerichtet."});
-  QCOMPARE(messages_[0].title, QStringLiteral("Biorhythmus"));
+  QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Biorhythmus"));
 }
 
 namespace {
@@ -602,7 +580,7 @@ void FrmBioTest::unreadableFileCountsAsNone() {
   }
   Start();
   QCOMPARE(Child<TextBox>("Text1")->Text(), QStringLiteral("01.01.1900"));
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 
   // Neither can the read-only directory take the new file: the old one stays, the user is told.
   QFile::setPermissions(QStringLiteral("Bio.ini"), QFileDevice::ReadOwner);
@@ -610,7 +588,7 @@ void FrmBioTest::unreadableFileCountsAsNone() {
   window_->close();
   QFile::setPermissions(QStringLiteral("."),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  QCOMPARE(messages_.size(), 1);
+  QCOMPARE(fixture_->services.messages.size(), 1);
   QFile file(QStringLiteral("Bio.ini"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), birth);
@@ -624,7 +602,7 @@ void FrmBioTest::exitSavesTheBirthDate() {
   QFile file(QStringLiteral("Bio.ini"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), QByteArray("24.03.1975\r\n"));
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 void FrmBioTest::exitTellsWhenTheBirthDateCannotBeSaved() {
@@ -632,13 +610,14 @@ void FrmBioTest::exitTellsWhenTheBirthDateCannotBeSaved() {
   Start();
   window_->close();
   QVERIFY(!window_->isVisible());
-  QCOMPARE(messages_.size(), 1);
-  QCOMPARE(messages_[0].title, QStringLiteral("Biorhythmus"));
-  QVERIFY(messages_[0].text.startsWith(QStringLiteral("Das Geburtsdatum konnte nicht")));
+  QCOMPARE(fixture_->services.messages.size(), 1);
+  QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Biorhythmus"));
+  QVERIFY(fixture_->services.messages[0].text.startsWith(
+      QStringLiteral("Das Geburtsdatum konnte nicht")));
 }
 
 }  // namespace bio
 
-BIO_QTEST_MAIN(bio::FrmBioTest)
+BIO_QTEST(bio::FrmBioTest)
 
 #include "frm_bio_test.moc"

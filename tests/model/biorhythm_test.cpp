@@ -105,7 +105,7 @@ TEST(ComputeTest, FillsStateCurveTableAndLines) {
   EXPECT_EQ(result.dayValuesLine, DayValuesLine(1, ","));
 
   static_assert(std::is_same_v<decltype(state.CurveValue[0][0]), const float&>);
-  for (int c = 0; c < kCycleCount; ++c) {
+  for (std::size_t c = 0; c < kCycles.size(); ++c) {
     SCOPED_TRACE(c);
     // Day index 1 is t = -12 and day index 13 the birth day, t = 0.
     EXPECT_EQ(state.CurveValue[c][0], static_cast<float>(CycleValue(-12, kPeriods[c])));
@@ -124,7 +124,7 @@ TEST(ComputeTest, CoversTheWholeSupportedRange) {
   EXPECT_EQ(result.state.TargetDay, kLastDay);
   EXPECT_EQ(result.state.DaysLived, 3652058);
   EXPECT_EQ(result.dayCountLine, "3652058 Tage;");
-  for (int c = 0; c < kCycleCount; ++c) {
+  for (std::size_t c = 0; c < kCycles.size(); ++c) {
     for (int j = 1; j <= kChartDays; ++j) {
       EXPECT_EQ(result.state.CurveValue[c][j - 1],
                 static_cast<float>(CycleValue(3652058 - 14 + j, kPeriods[c])));

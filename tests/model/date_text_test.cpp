@@ -1,7 +1,6 @@
 #include "model/date_text.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <chrono>
 #include <climits>
@@ -199,49 +198,28 @@ TEST(DateTextTest, DayNumberFromPartsCountsOnPastTheMonthAndSaturates) {
   EXPECT_EQ(DayNumberFromParts(INT_MIN, 1, 1), INT_MIN);
 }
 
-// Sets TZ for one test and restores it afterwards.
-class TodayTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) {
-      savedTz_ = tz;
-    }
-  }
-  void TearDown() override {
-    if (savedTz_) {
-      setenv("TZ", savedTz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
-  // Today() under a POSIX zone that is offsetHours ahead of UTC; true when it matches the UTC clock
-  // shifted by that offset, read just before or just after (a midnight may pass in between).
-  static ::testing::AssertionResult TodayMatchesZone(const char* zone, int offsetHours) {
-    setenv("TZ", zone, 1);
-    tzset();
-    const auto localDay = [offsetHours] {
-      const auto now = chr::system_clock::now() + chr::hours{offsetHours};
-      return static_cast<DayNumber>((chr::floor<chr::days>(now) - kEpoch).count());
-    };
-    const DayNumber before = localDay();
-    const DayNumber today = Today();
-    const DayNumber after = localDay();
-    if (today == before || today == after) {
-      return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "Today() " << today << ", expected " << before;
-  }
-
-  std::optional<std::string> savedTz_;
+struct LeapCase {
+  const char* name;
+  std::int16_t year;
+  std::int16_t februaryDays;
 };
 
-TEST_F(TodayTest, FollowsTheLocalTimeZone) {
-  EXPECT_TRUE(TodayMatchesZone("UTC0", 0));
-  EXPECT_TRUE(TodayMatchesZone("<+14>-14", 14));
-  EXPECT_TRUE(TodayMatchesZone("<-12>12", -12));
+class LeapYearTest : public testing::TestWithParam<LeapCase> {};
+
+TEST_P(LeapYearTest, FebruaryFollowsTheGregorianRule) {
+  EXPECT_EQ(DaysInMonth(GetParam().year, 2), GetParam().februaryDays);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Years, LeapYearTest,
+    testing::Values(LeapCase{"First1582", 1582, 28}, LeapCase{"DivisibleBy400_1600", 1600, 29},
+                    LeapCase{"Century1700", 1700, 28}, LeapCase{"Century1900", 1900, 28},
+                    LeapCase{"DivisibleBy400_2000", 2000, 29}, LeapCase{"Odd2023", 2023, 28},
+                    LeapCase{"DivisibleBy4_2024", 2024, 29}, LeapCase{"Even2026", 2026, 28},
+                    LeapCase{"Century2100", 2100, 28}, LeapCase{"DivisibleBy400_2400", 2400, 29},
+                    LeapCase{"FiveDigitCentury10100", 10100, 28},
+                    LeapCase{"FiveDigitDivisibleBy400_32000", 32000, 29}),
+    [](const testing::TestParamInfo<LeapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bio

@@ -2,6 +2,8 @@
 // form built from a table, driven with real events on the offscreen platform.
 #include "platform/form.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -13,8 +15,9 @@
 
 #include "platform/application.h"
 #include "platform/painter_surface.h"
-#include "platform/printer.h"
-#include "tests/bio_qtest_main.h"
+#include "platform/services.h"
+#include "tests/support/test_main.h"
+#include "tests/support/window_fixture.h"
 
 namespace bio {
 namespace {
@@ -33,8 +36,9 @@ constexpr ControlSpec kControls[] = {
   {.name = "Command2", .kind = ControlKind::kButton, .caption = "Versteckt",
    .left = 2400, .top = 600, .width = 975, .height = 285, .tabIndex = 3, .visible = false},
   {.name = "Cell", .kind = ControlKind::kLabel, .caption = " ",
-   .left = 120, .top = 1200, .width = 350, .height = 250, .array = {.count = 4, .columns = 2,
-   .stepLeft = 360, .stepTop = 240}},
+   .left = 120, .top = 1200, .width = 350, .height = 250, .index = 0},
+  {.name = "Cell", .kind = ControlKind::kLabel, .caption = " ",
+   .left = 480, .top = 1440, .width = 350, .height = 250, .index = 3},
 };
 // clang-format on
 
@@ -42,25 +46,23 @@ constexpr ControlSpec kControls[] = {
 class TestForm : public Form {
  public:
   TestForm() : Form({"Test", 6000, 3000}, kControls) {
-    connect(TextBoxNamed("Text1"), &TextBox::Change, this,
-            [this] { events.append("Text1_Change " + TextBoxNamed("Text1")->Text()); });
-    connect(TextBoxNamed("Text1"), &TextBox::KeyPress, this, [this](int& keyAscii) {
+    connect(Control<TextBox>("Text1"), &TextBox::Change, this,
+            [this] { events.append("Text1_Change " + Control<TextBox>("Text1")->Text()); });
+    connect(Control<TextBox>("Text1"), &TextBox::KeyPress, this, [this](int& keyAscii) {
       events.append(QStringLiteral("Text1_KeyPress %1").arg(keyAscii));
       if (keyAscii == 'x') {
         keyAscii = 0;
       }
     });
     for (const char* name : {"Command1", "Command2"}) {
-      connect(ButtonNamed(name), &Button::Click, this,
+      connect(Control<Button>(name), &Button::Click, this,
               [this, name] { events.append(QString::fromLatin1(name) + "_Click"); });
     }
-    connect(ButtonNamed("Command1"), &Button::MouseMove, this,
+    connect(Control<Button>("Command1"), &Button::MouseMove, this,
             [this] { events.append("Command1_MouseMove"); });
   }
 
-  using Form::ButtonNamed;
-  using Form::LabelNamed;
-  using Form::TextBoxNamed;
+  using Form::Control;
 
   QStringList events;
 
@@ -150,10 +152,10 @@ void FormTest::activateOnlyOnASwitchBetweenForms() {
 void FormTest::mouseMoveBelongsToTheControlUnderTheMouse() {
   form_->Show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  QTest::mouseMove(form_->LabelNamed("Label1"));
-  QTest::mouseMove(form_->TextBoxNamed("Text1"));
+  QTest::mouseMove(form_->Control<Label>("Label1"));
+  QTest::mouseMove(form_->Control<TextBox>("Text1"));
   QCOMPARE(form_->events.count("MouseMove"), 0);
-  QTest::mouseMove(form_->ButtonNamed("Command1"));
+  QTest::mouseMove(form_->Control<Button>("Command1"));
   QCOMPARE(form_->events.count("Command1_MouseMove"), 1);
   QCOMPARE(form_->events.count("MouseMove"), 0);
   QTest::mouseMove(form_.get(), QPoint(390, 190));
@@ -161,7 +163,7 @@ void FormTest::mouseMoveBelongsToTheControlUnderTheMouse() {
 }
 
 void FormTest::changeIsRaisedBeforeTheSettingReturns() {
-  TextBox* text1 = form_->TextBoxNamed("Text1");
+  TextBox* text1 = form_->Control<TextBox>("Text1");
   text1->SetText(QStringLiteral("a much longer text than five"));
   QCOMPARE(form_->events, QStringList{"Text1_Change a much longer text than five"});
   text1->SetText(text1->Text());  // the same text: nothing changes, nothing is raised
@@ -189,7 +191,7 @@ void FormTest::keyPressComesFirstAndCanRefuse() {
   QFETCH(int, keyAscii);
   QFETCH(QString, text);
   QGuiApplication::clipboard()->setText(QStringLiteral("zz"));
-  TextBox* text1 = form_->TextBoxNamed("Text1");
+  TextBox* text1 = form_->Control<TextBox>("Text1");
   text1->setFocus();
   text1->setCursorPosition(3);
   QTest::keyClick(text1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -199,7 +201,7 @@ void FormTest::keyPressComesFirstAndCanRefuse() {
 }
 
 void FormTest::editingKeysStillWork() {
-  TextBox* text1 = form_->TextBoxNamed("Text1");
+  TextBox* text1 = form_->Control<TextBox>("Text1");
   text1->setFocus();
   text1->setCursorPosition(3);
   QTest::keyClick(text1, Qt::Key_Home);
@@ -213,7 +215,7 @@ void FormTest::editingKeysStillWork() {
 }
 
 void FormTest::maximumLengthLimitsTypingOnly() {
-  TextBox* text1 = form_->TextBoxNamed("Text1");
+  TextBox* text1 = form_->Control<TextBox>("Text1");
   text1->setFocus();
   text1->setCursorPosition(3);
   QTest::keyClicks(text1, QStringLiteral("defg"));
@@ -230,7 +232,7 @@ void FormTest::maximumLengthLimitsTypingOnly() {
 void FormTest::menuPasteTypesCharacterByCharacter() {
   form_->Show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  TextBox* text1 = form_->TextBoxNamed("Text1");
+  TextBox* text1 = form_->Control<TextBox>("Text1");
   text1->setCursorPosition(3);
   QGuiApplication::clipboard()->setText(QStringLiteral("dxefgh"));
   QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
@@ -257,7 +259,7 @@ void FormTest::menuPasteTypesCharacterByCharacter() {
 void FormTest::buttonsClickByMouseKeysAccessKeyAndCode() {
   form_->Show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  Button* command1 = form_->ButtonNamed("Command1");
+  Button* command1 = form_->Control<Button>("Command1");
   QTest::mouseClick(command1, Qt::LeftButton);
   command1->setFocus();
   QTest::keyClick(command1, Qt::Key_Space);
@@ -266,33 +268,34 @@ void FormTest::buttonsClickByMouseKeysAccessKeyAndCode() {
   QTest::keyClick(form_.get(), Qt::Key_L, Qt::AltModifier);
   QTRY_COMPARE(form_->events.filter("Command1_Click").size(), 4);
 
-  form_->ButtonNamed("Command2")->Press();  // hidden, from code: raised before Press returns
+  form_->Control<Button>("Command2")->Press();  // hidden, from code: raised before Press returns
   QCOMPARE(form_->events.back(), QStringLiteral("Command2_Click"));
 }
 
 void FormTest::labelAccessKeyFocusesTheNextControl() {
   form_->Show();
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  form_->ButtonNamed("Command1")->setFocus();
+  form_->Control<Button>("Command1")->setFocus();
   QTest::keyClick(form_.get(), Qt::Key_N, Qt::AltModifier);
-  QCOMPARE(QApplication::focusWidget(), form_->TextBoxNamed("Text1"));
+  QCOMPARE(QApplication::focusWidget(), form_->Control<TextBox>("Text1"));
   // Tab order: Text1, Command1; the hidden Command2 is skipped.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), form_->ButtonNamed("Command1"));
+  QCOMPARE(QApplication::focusWidget(), form_->Control<Button>("Command1"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), form_->TextBoxNamed("Text1"));
+  QCOMPARE(QApplication::focusWidget(), form_->Control<TextBox>("Text1"));
 }
 
 void FormTest::tableLayoutInTwips() {
   QCOMPARE(form_->size(), QSize(400, 200));  // 6000 x 3000 twips
   QCOMPARE(form_->OuterWidth(), 6000 + 120);
   QCOMPARE(form_->OuterHeight(), 3000 + 405);
-  QCOMPARE(form_->TextBoxNamed("Text1")->geometry(), QRect(72, 8, 65, 19));
-  // Array elements in rows of two.
-  QCOMPARE(form_->LabelNamed("Cell", 3)->geometry(), QRect(32, 96, 23, 17));
-  QCOMPARE(form_->LabelNamed("Cell", 3)->objectName(), QStringLiteral("Cell(3)"));
+  QCOMPARE(form_->Control<TextBox>("Text1")->geometry(), QRect(72, 8, 65, 19));
+  // Elements of a control array, found by name and index.
+  QCOMPARE(form_->Control<Label>("Cell", 0)->geometry(), QRect(8, 80, 23, 17));
+  QCOMPARE(form_->Control<Label>("Cell", 3)->geometry(), QRect(32, 96, 23, 17));
+  QCOMPARE(form_->Control<Label>("Cell", 3)->objectName(), QStringLiteral("Cell(3)"));
   // An auto-sized, right-aligned label keeps its right edge.
-  Label* label2 = form_->LabelNamed("Label2");
+  Label* label2 = form_->Control<Label>("Label2");
   const int right = label2->geometry().right();
   QVERIFY(label2->width() < 200);
   label2->SetCaption(QStringLiteral("ein längerer Text"));
@@ -312,15 +315,19 @@ void FormTest::pictureKeepsItsDrawingAtThePixelRatio() {
   PictureBox picture;
   picture.resize(104, 54);  // a 2-pixel border around 100 x 50
   picture.SetBackColor(QColor(0, 0, 0));
-  QCOMPARE(picture.InnerWidth(), 1500);
-  QCOMPARE(picture.InnerHeight(), 750);
-  picture.Draw([](DrawingSurface& surface) {
+  int innerWidth = 0;
+  int innerHeight = 0;
+  picture.Draw([&](DrawingSurface& surface) {
+    innerWidth = surface.InnerWidth();
+    innerHeight = surface.InnerHeight();
     surface.Clear();
     surface.SetForeColor({255, 0, 0});
     surface.SetDrawWidth(2);
     surface.Line(0, 375, 1500, 375);
   });
-  const QImage& image = picture.Image();
+  QCOMPARE(innerWidth, 1500);
+  QCOMPARE(innerHeight, 750);
+  const QImage image = Shown(picture);
   QCOMPARE(image.size(), QSize(100, 50) * image.devicePixelRatio());
   const int ratio = qRound(image.devicePixelRatio());
   QCOMPARE(image.pixelColor(10 * ratio, 25 * ratio), QColor(255, 0, 0));
@@ -356,12 +363,20 @@ void FormTest::noPrinterIsReportedInGerman() {
     QSKIP("this machine has a printer; nothing is printed by a test");
   }
   QString error;
-  QVERIFY(!OpenDefaultPrinter(error));
+  QVERIFY(!SystemServices().OpenDefaultPrinter(error));
   QCOMPARE(error, QStringLiteral("Es ist kein Drucker eingerichtet."));
+}
+
+// A lookup by a name the table does not hold, or of the wrong kind, ends the program where the
+// window is made, in release builds too.
+TEST(FormDeathTest, WrongControlNameOrKindEndsTheProgram) {
+  EXPECT_DEATH(TestForm().Control<TextBox>("Text9"), "no control Text9");
+  EXPECT_DEATH(TestForm().Control<Button>("Text1"), "no control Text1");
+  EXPECT_DEATH(TestForm().Control<Label>("Cell", 1), "no control Cell\\(1\\)");
 }
 
 }  // namespace bio
 
-BIO_QTEST_MAIN(bio::FormTest)
+BIO_QTEST(bio::FormTest)
 
 #include "form_test.moc"

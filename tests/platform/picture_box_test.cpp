@@ -1,12 +1,11 @@
-// Drawing on a picture box repaints the picture box alone. A window whose Paint draws its chart
-// (as the main window's does) must not be painted again by that drawing, or the two would paint
-// each other without end and keep the program busy while it sits idle.
+// Drawing on a picture box repaints the picture box alone, not the window beneath it: a chart
+// redraw costs one picture's paint, and nothing the window paints can set off another drawing.
 #include <QApplication>
 #include <QTest>
 
 #include "platform/controls.h"
 #include "platform/form.h"
-#include "tests/bio_qtest_main.h"
+#include "tests/support/test_main.h"
 
 namespace bio {
 namespace {
@@ -18,19 +17,11 @@ constexpr ControlSpec kControls[] = {
 };
 // clang-format on
 
-// Counts its Paint events and, like the main window, draws on its picture in each.
 class ChartForm : public Form {
  public:
   ChartForm() : Form({"Test", 3300, 1800}, kControls) {}
 
-  PictureBox* Picture() const { return PictureNamed("Picture1"); }
-  int paints = 0;
-
- protected:
-  void Form_Paint() override {
-    ++paints;
-    Picture()->Draw([](DrawingSurface& surface) { surface.Clear(); });
-  }
+  PictureBox* Picture() const { return Control<PictureBox>("Picture1"); }
 };
 
 // Counts the paint events a widget receives.
@@ -60,19 +51,20 @@ void PictureBoxTest::drawingDoesNotRepaintTheWindow() {
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCoreApplication::processEvents();
   PaintCounter picturePaints;
+  PaintCounter formPaints;
   form.Picture()->installEventFilter(&picturePaints);
-  form.paints = 0;
+  form.installEventFilter(&formPaints);
 
   form.Picture()->Draw([](DrawingSurface& surface) { surface.Clear(); });
   for (int round = 0; round < 5; ++round) {
     QCoreApplication::processEvents();
   }
   QVERIFY(picturePaints.paints > 0);
-  QCOMPARE(form.paints, 0);
+  QCOMPARE(formPaints.paints, 0);
 }
 
 }  // namespace bio
 
-BIO_QTEST_MAIN(bio::PictureBoxTest)
+BIO_QTEST(bio::PictureBoxTest)
 
 #include "picture_box_test.moc"

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "platform/icons.h"
-#include "tests/bio_qtest_main.h"
+#include "tests/support/test_main.h"
 
 namespace bio {
 
@@ -48,6 +48,6 @@ void WindowIconsTest::largerSizesArePixelsScaledWhole() {
 
 }  // namespace bio
 
-BIO_QTEST_MAIN(bio::WindowIconsTest)
+BIO_QTEST(bio::WindowIconsTest)
 
 #include "window_icons_test.moc"

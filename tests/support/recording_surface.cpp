@@ -1,14 +1,18 @@
-#include "platform/recording_surface.h"
+#include "tests/support/recording_surface.h"
 
 #include <charconv>
 
 namespace bio {
+namespace {
 
+// The shortest text of a coordinate that reads back as the same float ("20.0357", "200").
 std::string CoordinateText(float value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
+
+}  // namespace
 
 RecordingSurface::RecordingSurface(int innerWidth, int innerHeight)
     : innerWidth_(innerWidth), innerHeight_(innerHeight) {}

@@ -34,7 +34,4 @@ class RecordingSurface : public DrawingSurface {
   std::vector<std::string> operations_;
 };
 
-// The shortest text of a coordinate that reads back as the same float ("20.0357", "200").
-std::string CoordinateText(float value);
-
 }  // namespace bio

@@ -9,18 +9,17 @@
 #include "calendar/frm_kalender.h"
 #include "model/date_text.h"
 #include "platform/application.h"
-#include "platform/clock.h"
 #include "platform/controls.h"
-#include "platform/message_box.h"
-#include "tests/accessibility/accessibility_checks.h"
-#include "tests/bio_qtest_main.h"
+#include "tests/support/accessibility_checks.h"
+#include "tests/support/test_main.h"
+#include "tests/support/window_fixture.h"
 
 namespace bio {
 namespace {
 
-const char* const kMonthNames[] = {"Januar",    "Februar", "März",     "April",
-                                   "Mai",       "Juni",    "Juli",     "August",
-                                   "September", "Oktober", "November", "Dezember"};
+const char* const kSpokenMonths[] = {"Januar",    "Februar", "März",     "April",
+                                     "Mai",       "Juni",    "Juli",     "August",
+                                     "September", "Oktober", "November", "Dezember"};
 
 }  // namespace
 
@@ -29,7 +28,7 @@ class CalendarAccessibilityTest : public QObject {
 
  private slots:
   void initTestCase();
-  void cleanupTestCase();
+  void init();
   void cleanup();
 
   void controlNames_data();
@@ -52,29 +51,27 @@ class CalendarAccessibilityTest : public QObject {
            static_cast<Label*>(Child(QStringLiteral("lblMon")))->Caption();
   }
 
+  std::unique_ptr<WindowFixture> fixture_;
   FrmKalender* form_ = nullptr;
-  QStringList messages_;
 };
 
 void CalendarAccessibilityTest::initTestCase() {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  ReplaceMessageBoxForTests([this](const QString&, const QString& text) { messages_ << text; });
 }
 
-void CalendarAccessibilityTest::cleanupTestCase() {
-  ReplaceMessageBoxForTests({});
-  ReplaceTodayForTests({});
+void CalendarAccessibilityTest::init() {
+  fixture_ = std::make_unique<WindowFixture>();
 }
 
 void CalendarAccessibilityTest::cleanup() {
   delete form_;
   form_ = nullptr;
-  messages_.clear();
+  fixture_.reset();
 }
 
 void CalendarAccessibilityTest::Open(DayNumber today) {
-  ReplaceTodayForTests([today] { return today; });
-  form_ = new FrmKalender;
+  fixture_->services.today = today;
+  form_ = new FrmKalender(fixture_->services);
   form_->Show();
   QVERIFY(QTest::qWaitForWindowActive(form_));
 }
@@ -84,8 +81,8 @@ void CalendarAccessibilityTest::controlNames_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("description");
   for (int index = 0; index < 12; ++index) {
-    QTest::addRow("month button %d", index)
-        << QStringLiteral("Command1(%1)").arg(index) << QString::fromUtf8(kMonthNames[index]) << "";
+    QTest::addRow("month button %d", index) << QStringLiteral("Command1(%1)").arg(index)
+                                            << QString::fromUtf8(kSpokenMonths[index]) << "";
   }
   // clang-format off
   QTest::newRow("'<<'")       << "Command4" << "10 Jahre zurück" << "";
@@ -145,10 +142,10 @@ void CalendarAccessibilityTest::spaceAndEnterPressTheFocusedButton_data() {
   for (const auto& [keyName, key] : keys) {
     // Today lies half a year away, so the month shown before the press is another one.
     for (int index = 0; index < 12; ++index) {
-      QTest::addRow("%s, %s", kMonthNames[index], keyName)
+      QTest::addRow("%s, %s", kSpokenMonths[index], keyName)
           << DayNumberFromParts(2024, (index + 6) % 12 + 1, 15)
           << QStringLiteral("Command1(%1)").arg(index) << static_cast<int>(key)
-          << QStringLiteral("2024|2024 ") + QString::fromUtf8(kMonthNames[index]);
+          << QStringLiteral("2024|2024 ") + QString::fromUtf8(kSpokenMonths[index]);
     }
     const DayNumber march = DayNumberFromParts(2024, 3, 15);
     QTest::addRow("'<<', %s", keyName)
@@ -173,11 +170,11 @@ void CalendarAccessibilityTest::spaceAndEnterPressTheFocusedButton() {
   QVERIFY(focused);
   QTest::keyClick(focused, static_cast<Qt::Key>(key));
   QCOMPARE(State(), state);
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 }  // namespace bio
 
-BIO_QTEST_MAIN(bio::CalendarAccessibilityTest)
+BIO_QTEST(bio::CalendarAccessibilityTest)
 
 #include "calendar_accessibility_test.moc"

@@ -1,11 +1,11 @@
+#include "info/info_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "info/info_text.h"
 
 namespace bio {
 namespace {

@@ -1,3 +1,5 @@
+#include "calendar/month_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "calendar/month_grid.h"
 #include "model/date_text.h"
 
 namespace bio {
@@ -32,7 +33,7 @@ TEST_P(MonthGridYearTest, EveryMonthStartsInItsWeekdayCellAndHasItsLength) {
   for (int index = 0; index < kMonthCount; ++index) {
     SCOPED_TRACE(MonthName(index));
     EXPECT_EQ(FirstCell(index, c.year), c.firstCells[index]);
-    EXPECT_EQ(DaysInMonth(index, c.year), c.days[index]);
+    EXPECT_EQ(DaysInMonth(c.year, index + 1), c.days[index]);
   }
 }
 
@@ -51,29 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
             "Highest16Bit32767", 32767, {0, 3, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5}, kCommonYearDays}),
     [](const testing::TestParamInfo<YearCase>& info) { return std::string(info.param.name); });
 
-struct LeapCase {
-  const char* name;
-  std::int16_t year;
-  std::int16_t februaryDays;
-};
-
-class LeapYearTest : public testing::TestWithParam<LeapCase> {};
-
-TEST_P(LeapYearTest, FebruaryFollowsTheGregorianRule) {
-  EXPECT_EQ(DaysInMonth(1, GetParam().year), GetParam().februaryDays);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Years, LeapYearTest,
-    testing::Values(LeapCase{"First1582", 1582, 28}, LeapCase{"DivisibleBy400_1600", 1600, 29},
-                    LeapCase{"Century1700", 1700, 28}, LeapCase{"Century1900", 1900, 28},
-                    LeapCase{"DivisibleBy400_2000", 2000, 29}, LeapCase{"Odd2023", 2023, 28},
-                    LeapCase{"DivisibleBy4_2024", 2024, 29}, LeapCase{"Even2026", 2026, 28},
-                    LeapCase{"Century2100", 2100, 28}, LeapCase{"DivisibleBy400_2400", 2400, 29},
-                    LeapCase{"FiveDigitCentury10100", 10100, 28},
-                    LeapCase{"FiveDigitDivisibleBy400_32000", 32000, 29}),
-    [](const testing::TestParamInfo<LeapCase>& info) { return std::string(info.param.name); });
-
 // Stepping from month to month, the next month starts where the previous one's days end, and 1
 // October 1582 was a Friday: together this pins every first cell from 1582 to the last 16-bit year,
 // across the end of the day numbers' years at 9999.
@@ -85,7 +63,7 @@ TEST(MonthGridSweepTest, FirstCellsFollowOnFromMonthToMonthUpToTheLast16BitYear)
       const auto year16 = static_cast<std::int16_t>(year);
       const int first = FirstCell(index, year16);
       ASSERT_EQ(first, expectedFirst) << "month " << index + 1 << " of " << year;
-      expectedFirst = (first + DaysInMonth(index, year16)) % 7;
+      expectedFirst = (first + DaysInMonth(year16, index + 1)) % 7;
     }
   }
 }
@@ -98,7 +76,7 @@ TEST(MonthGridSweepTest, FirstCellsFollowOnForYearsBelow1582) {
       const auto year16 = static_cast<std::int16_t>(year);
       const int first = FirstCell(index, year16);
       ASSERT_EQ(first, expectedFirst) << "month " << index + 1 << " of " << year;
-      expectedFirst = (first + DaysInMonth(index, year16)) % 7;
+      expectedFirst = (first + DaysInMonth(year16, index + 1)) % 7;
     }
   }
   EXPECT_EQ(expectedFirst, FirstCell(0, kFirstYear));
@@ -107,7 +85,7 @@ TEST(MonthGridSweepTest, FirstCellsFollowOnForYearsBelow1582) {
 TEST(CellTextsTest, ThirtyOneDaysFromSaturdayFillCells6To36) {
   // 1 March 2025 was a Saturday.
   ASSERT_EQ(FirstCell(2, 2025), 6);
-  const auto cells = CellTexts(FirstCell(2, 2025), DaysInMonth(2, 2025));
+  const auto cells = CellTexts(FirstCell(2, 2025), DaysInMonth(2025, 3));
   for (int k = 0; k < kCellCount; ++k) {
     const std::string expected = (k >= 6 && k <= 36) ? " " + std::to_string(k - 5) : "";
     EXPECT_EQ(cells[k], expected) << "cell " << k;
@@ -117,7 +95,7 @@ TEST(CellTextsTest, ThirtyOneDaysFromSaturdayFillCells6To36) {
 TEST(CellTextsTest, FebruaryFromSundayFillsExactlyFourRows) {
   // 1 February 2015 was a Sunday.
   ASSERT_EQ(FirstCell(1, 2015), 0);
-  const auto cells = CellTexts(FirstCell(1, 2015), DaysInMonth(1, 2015));
+  const auto cells = CellTexts(FirstCell(1, 2015), DaysInMonth(2015, 2));
   EXPECT_EQ(cells[0], " 1");
   EXPECT_EQ(cells[9], " 10");
   EXPECT_EQ(cells[27], " 28");
@@ -168,7 +146,7 @@ TEST(WeekendCellTest, SundayAndSaturdayColumnsAreTheWeekend) {
 
 // The cells of a shown month that IsTodayCell marks.
 std::vector<int> MarkedCells(int index, std::int16_t year, DayNumber today) {
-  const auto cells = CellTexts(FirstCell(index, year), DaysInMonth(index, year));
+  const auto cells = CellTexts(FirstCell(index, year), DaysInMonth(year, index + 1));
   std::vector<int> marked;
   for (int k = 0; k < kCellCount; ++k) {
     if (IsTodayCell(cells[k], index, today)) {
@@ -194,7 +172,7 @@ TEST_P(TodayCellTest, MarksTodaysDayInTodaysMonthOfTheShownYear) {
        ++today) {
     const int index = MonthOf(today) - 1;
     const int day = DayOfMonth(today);
-    const std::vector<int> expected = day <= DaysInMonth(index, year)
+    const std::vector<int> expected = day <= DaysInMonth(year, index + 1)
                                           ? std::vector<int>{FirstCell(index, year) + day - 1}
                                           : std::vector<int>{};
     EXPECT_EQ(MarkedCells(index, year, today), expected) << "today " << LongDateText(today);

@@ -3,20 +3,17 @@
 // Compute, and every action by Tab, Space, Enter and access keys. Today is pinned to 13.12.2026,
 // message boxes are recorded, and the birth-date file lives in a temporary directory.
 #include <QApplication>
-#include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "main_window/frm_bio.h"
 #include "model/date_text.h"
 #include "platform/application.h"
-#include "platform/clock.h"
 #include "platform/controls.h"
-#include "platform/message_box.h"
-#include "tests/accessibility/accessibility_checks.h"
-#include "tests/bio_qtest_main.h"
+#include "tests/support/accessibility_checks.h"
+#include "tests/support/test_main.h"
+#include "tests/support/window_fixture.h"
 
 namespace bio {
 
@@ -47,20 +44,13 @@ class MainWindowAccessibilityTest : public QObject {
   }
   QString State() const;
 
-  std::unique_ptr<QTemporaryDir> directory_;
-  QString previousDirectory_;
+  std::unique_ptr<WindowFixture> fixture_;
   std::unique_ptr<FrmBio> window_;
-  QStringList messages_;
 };
 
 void MainWindowAccessibilityTest::init() {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  directory_ = std::make_unique<QTemporaryDir>();
-  previousDirectory_ = QDir::currentPath();
-  QDir::setCurrent(directory_->path());
-  ReplaceTodayForTests([] { return DayNumberOf("13.12.2026"); });
-  messages_.clear();
-  ReplaceMessageBoxForTests([this](const QString&, const QString& text) { messages_ << text; });
+  fixture_ = std::make_unique<WindowFixture>();
 }
 
 void MainWindowAccessibilityTest::cleanup() {
@@ -70,14 +60,11 @@ void MainWindowAccessibilityTest::cleanup() {
     }
   }
   window_.reset();
-  ReplaceMessageBoxForTests({});
-  ReplaceTodayForTests({});
-  QDir::setCurrent(previousDirectory_);
-  directory_.reset();
+  fixture_.reset();
 }
 
 void MainWindowAccessibilityTest::Start() {
-  window_ = std::make_unique<FrmBio>();
+  window_ = std::make_unique<FrmBio>(fixture_->services);
   window_->Show();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
 }
@@ -94,7 +81,7 @@ QString MainWindowAccessibilityTest::State() const {
   if (!window_->isVisible()) {
     return QStringLiteral("beendet");
   }
-  const QImage& chart = static_cast<PictureBox*>(Child(QStringLiteral("Picture1")))->Image();
+  const QImage chart = Shown(*Child(QStringLiteral("Picture1")));
   QStringList state{static_cast<TextBox*>(Child(QStringLiteral("Text2")))->Text(),
                     chart.pixelColor(1, 1) == QColor(Qt::black) ? "dunkel" : "hell"};
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -205,7 +192,7 @@ void MainWindowAccessibilityTest::chartDescription() {
   static_cast<TextBox*>(Child(QStringLiteral("Text1")))->SetText(birth);
   QCOMPARE(Chart(), after);
   // Only a refused Compute leaves the description, and it tells the user why.
-  QCOMPARE(messages_.isEmpty(), before != after);
+  QCOMPARE(fixture_->services.messages.isEmpty(), before != after);
   // The values as Label6 shows them: "Körper  0,631      Gefühl  -0,975      Geist   0,095".
   QString values = after.mid(after.indexOf(QStringLiteral(". ")) + 2);
   values.chop(1);
@@ -279,7 +266,7 @@ void MainWindowAccessibilityTest::spaceAndEnterPressTheFocusedButton() {
   QVERIFY(focused);
   QTest::keyClick(focused, static_cast<Qt::Key>(key));
   QCOMPARE(State(), state);
-  QVERIFY(messages_.isEmpty());
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 void MainWindowAccessibilityTest::accessKeys_data() {
@@ -301,6 +288,6 @@ void MainWindowAccessibilityTest::accessKeys() {
 
 }  // namespace bio
 
-BIO_QTEST_MAIN(bio::MainWindowAccessibilityTest)
+BIO_QTEST(bio::MainWindowAccessibilityTest)
 
 #include "main_window_accessibility_test.moc"

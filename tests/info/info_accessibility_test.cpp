@@ -6,8 +6,8 @@
 
 #include "info/frm_info.h"
 #include "platform/application.h"
-#include "tests/accessibility/accessibility_checks.h"
-#include "tests/bio_qtest_main.h"
+#include "tests/support/accessibility_checks.h"
+#include "tests/support/test_main.h"
 
 namespace bio {
 
@@ -76,6 +76,6 @@ void InfoAccessibilityTest::spaceAndEnterCloseTheWindow() {
 
 }  // namespace bio
 
-BIO_QTEST_MAIN(bio::InfoAccessibilityTest)
+BIO_QTEST(bio::InfoAccessibilityTest)
 
 #include "info_accessibility_test.moc"

@@ -1,0 +1,39 @@
+// What the windows reach of the world outside the program: today's date, the message box and
+// the printer. A window is handed one Services object and asks it alone; the program hands in
+// SystemServices(), tests their own, so no global switch decides what a test sees.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "model/date_text.h"
+#include "platform/printer.h"
+
+namespace bio {
+
+// The program's own title, borne by message boxes that name no other.
+inline constexpr const char* kApplicationTitle = "Biorhythmus";
+
+class Services {
+ public:
+  virtual ~Services() = default;
+
+  // Today's date in the local time zone.
+  virtual DayNumber Today() = 0;
+
+  // Shows `text` in a modal box with an OK button and no icon; returns when it is closed.
+  void MsgBox(const QString& text, const QString& title = QString::fromUtf8(kApplicationTitle)) {
+    ShowMessage(title, text);
+  }
+
+  // A job on the default printer, or nothing with the reason in `error` (German, for the user).
+  virtual std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) = 0;
+
+ protected:
+  virtual void ShowMessage(const QString& title, const QString& text) = 0;
+};
+
+// The system clock, the screen's message boxes and the default printer.
+Services& SystemServices();
+
+}  // namespace bio

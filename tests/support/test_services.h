@@ -1,0 +1,39 @@
+// The services the tests hand to the windows: today pinned, every message box recorded instead
+// of shown, and the printer the test chooses (none by default).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/services.h"
+
+namespace bio {
+
+class TestServices : public Services {
+ public:
+  struct Message {
+    QString title;
+    QString text;
+    bool windowShown;  // a window of the program was on the screen when the box came
+  };
+
+  DayNumber today = DayNumberOf("13.12.2026");
+  QList<Message> messages;
+  // Makes the print job; empty: no printer is set up.
+  std::function<std::unique_ptr<PrinterJob>(QString& error)> printer;
+
+  DayNumber Today() override { return today; }
+  std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) override;
+  QStringList MessageTexts() const;
+
+ protected:
+  void ShowMessage(const QString& title, const QString& text) override;
+};
+
+// A job that prints an A4 portrait page into the PDF file at `path`, through the same drawing as a
+// printer; nothing when the file cannot be written.
+std::unique_ptr<PrinterJob> OpenPdfPrinter(const QString& path);
+
+}  // namespace bio

@@ -1,0 +1,32 @@
+#include "tests/support/window_fixture.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QPixmap>
+
+#include "platform/twips.h"
+
+namespace bio {
+
+WindowFixture::WindowFixture() : previousDirectory_(QDir::currentPath()) {
+  QDir::setCurrent(directory_.path());
+}
+
+WindowFixture::~WindowFixture() {
+  QDir::setCurrent(previousDirectory_);
+}
+
+void SetOuterSize(Form& form, int width, int height) {
+  const int dpi = form.logicalDpiX();
+  const int frameWidth = form.OuterWidth() - PixelsToTwips(form.width(), dpi);
+  const int frameHeight = form.OuterHeight() - PixelsToTwips(form.height(), dpi);
+  form.resize(TwipsToPixels(width - frameWidth, dpi), TwipsToPixels(height - frameHeight, dpi));
+}
+
+QImage Shown(const QWidget& widget) {
+  const auto* frame = qobject_cast<const QFrame*>(&widget);
+  QWidget& target = const_cast<QWidget&>(widget);
+  return target.grab(frame ? frame->contentsRect() : widget.rect()).toImage();
+}
+
+}  // namespace bio
