@@ -1,4 +1,6 @@
-# bio_add_test(NAME SOURCES... LIBS...) builds one test program and registers it with CTest.
+# bio_add_test(NAME SOURCES... LIBS...) builds one test program and registers it with CTest; one
+# that links bio_test_support (the windows' tests) shares the precompiled Qt headers. (QTest
+# itself cannot be among them: Qt defines a macro it reads differently in every test folder.)
 # Widget tests run on Qt's offscreen platform with a pinned German locale, so they are headless
 # and independent of the machine they run on.
 find_package(GTest REQUIRED)
@@ -18,6 +20,9 @@ function(bio_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(bio_test_support IN_LIST ARG_LIBS)
+    bio_use_qt_pch(${name})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${BIO_TEST_ENVIRONMENT}" TIMEOUT 300)
 endfunction()

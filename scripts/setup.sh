@@ -27,5 +27,11 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "Installing ${missing[*]} ..."
 export DEBIAN_FRONTEND=noninteractive
+# apt is quiet for minutes at a time; a line every 20 seconds shows it is still at work.
+started=$SECONDS
+(while sleep 20; do echo "   ... still installing ($((SECONDS - started)) s)"; done) &
+ticker=$!
+trap 'kill "$ticker" 2>/dev/null || true' EXIT
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "Installed in $((SECONDS - started)) s."

@@ -38,7 +38,9 @@ std::string Paragraph() {
 }
 
 TEST(InfoTextTest, HeadingIsIndentedBy27Blanks) {
-  EXPECT_EQ(InfoLines()[0], std::string(27, ' ') + "*** THEORIE ZUM BIORHYTHMUS ***");
+  const std::string_view heading = InfoLines()[0];
+  EXPECT_EQ(heading.find_first_not_of(' '), 27u);
+  EXPECT_EQ(heading.substr(27), "*** THEORIE ZUM BIORHYTHMUS ***");
 }
 
 TEST(InfoTextTest, ParagraphLinesAreFilledUpTo82Characters) {

@@ -1,0 +1,1 @@
+// Compiled only to precompile the shared Qt headers (cmake/BioQtHeaders.cmake).
