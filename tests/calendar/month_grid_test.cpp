@@ -26,31 +26,27 @@ struct YearCase {
   std::array<std::int16_t, kMonthCount> days;
 };
 
-class MonthGridYearTest : public testing::TestWithParam<YearCase> {};
-
-TEST_P(MonthGridYearTest, EveryMonthStartsInItsWeekdayCellAndHasItsLength) {
-  const YearCase& c = GetParam();
-  for (int index = 0; index < kMonthCount; ++index) {
-    SCOPED_TRACE(MonthName(index));
-    EXPECT_EQ(FirstCell(index, c.year), c.firstCells[index]);
-    EXPECT_EQ(DaysInMonth(c.year, index + 1), c.days[index]);
+TEST(MonthGridYearTest, EveryMonthStartsInItsWeekdayCellAndHasItsLength) {
+  // First cells from an independent weekday computation (Zeller's congruence).
+  const YearCase kCases[] = {
+      {"First1582", 1582, {5, 1, 1, 4, 6, 2, 4, 0, 3, 5, 1, 3}, kCommonYearDays},
+      {"Century1900NotLeap", 1900, {1, 4, 4, 0, 2, 5, 0, 3, 6, 1, 4, 6}, kCommonYearDays},
+      {"Century2000Leap", 2000, {6, 2, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5}, kLeapYearDays},
+      {"Common2023", 2023, {0, 3, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5}, kCommonYearDays},
+      {"Leap2024", 2024, {1, 4, 5, 1, 3, 6, 1, 4, 0, 2, 5, 0}, kLeapYearDays},
+      {"FiveDigits10000", 10000, {6, 2, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5}, kLeapYearDays},
+      {"FiveDigits12345", 12345, {1, 4, 4, 0, 2, 5, 0, 3, 6, 1, 4, 6}, kCommonYearDays},
+      {"Highest16Bit32767", 32767, {0, 3, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5}, kCommonYearDays},
+  };
+  for (const YearCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (int index = 0; index < kMonthCount; ++index) {
+      SCOPED_TRACE(MonthName(index));
+      EXPECT_EQ(FirstCell(index, c.year), c.firstCells[index]);
+      EXPECT_EQ(DaysInMonth(c.year, index + 1), c.days[index]);
+    }
   }
 }
-
-// First cells from an independent weekday computation (Zeller's congruence).
-INSTANTIATE_TEST_SUITE_P(
-    Years, MonthGridYearTest,
-    testing::Values(
-        YearCase{"First1582", 1582, {5, 1, 1, 4, 6, 2, 4, 0, 3, 5, 1, 3}, kCommonYearDays},
-        YearCase{"Century1900NotLeap", 1900, {1, 4, 4, 0, 2, 5, 0, 3, 6, 1, 4, 6}, kCommonYearDays},
-        YearCase{"Century2000Leap", 2000, {6, 2, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5}, kLeapYearDays},
-        YearCase{"Common2023", 2023, {0, 3, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5}, kCommonYearDays},
-        YearCase{"Leap2024", 2024, {1, 4, 5, 1, 3, 6, 1, 4, 0, 2, 5, 0}, kLeapYearDays},
-        YearCase{"FiveDigits10000", 10000, {6, 2, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5}, kLeapYearDays},
-        YearCase{"FiveDigits12345", 12345, {1, 4, 4, 0, 2, 5, 0, 3, 6, 1, 4, 6}, kCommonYearDays},
-        YearCase{
-            "Highest16Bit32767", 32767, {0, 3, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5}, kCommonYearDays}),
-    [](const testing::TestParamInfo<YearCase>& info) { return std::string(info.param.name); });
 
 // Stepping from month to month, the next month starts where the previous one's days end, and 1
 // October 1582 was a Friday: together this pins every first cell from 1582 to the last 16-bit year,
@@ -161,32 +157,33 @@ struct TodayCase {
   std::int16_t shownYear;
 };
 
-class TodayCellTest : public testing::TestWithParam<TodayCase> {};
-
 // Every day of the leap year 2024 as today, shown in its own month of several years: exactly the
 // cell with today's day of the month is marked (none where that day does not exist), and no cell
 // of any other month.
-TEST_P(TodayCellTest, MarksTodaysDayInTodaysMonthOfTheShownYear) {
-  const std::int16_t year = GetParam().shownYear;
-  for (DayNumber today = DayNumberFromParts(2024, 1, 1); today <= DayNumberFromParts(2024, 12, 31);
-       ++today) {
-    const int index = MonthOf(today) - 1;
-    const int day = DayOfMonth(today);
-    const std::vector<int> expected = day <= DaysInMonth(year, index + 1)
-                                          ? std::vector<int>{FirstCell(index, year) + day - 1}
-                                          : std::vector<int>{};
-    EXPECT_EQ(MarkedCells(index, year, today), expected) << "today " << LongDateText(today);
-    const int otherIndex = (index + 5) % kMonthCount;
-    EXPECT_EQ(MarkedCells(otherIndex, year, today), std::vector<int>{})
-        << "today " << LongDateText(today) << ", month " << otherIndex + 1;
+TEST(TodayCellTest, MarksTodaysDayInTodaysMonthOfTheShownYear) {
+  const TodayCase kCases[] = {
+      {"SameYear2024", 2024},
+      {"CommonYear2025", 2025},
+      {"First1582", 1582},
+      {"FiveDigits12024", 12024},
+  };
+  for (const TodayCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::int16_t year = c.shownYear;
+    for (DayNumber today = DayNumberFromParts(2024, 1, 1);
+         today <= DayNumberFromParts(2024, 12, 31); ++today) {
+      const int index = MonthOf(today) - 1;
+      const int day = DayOfMonth(today);
+      const std::vector<int> expected = day <= DaysInMonth(year, index + 1)
+                                            ? std::vector<int>{FirstCell(index, year) + day - 1}
+                                            : std::vector<int>{};
+      EXPECT_EQ(MarkedCells(index, year, today), expected) << "today " << LongDateText(today);
+      const int otherIndex = (index + 5) % kMonthCount;
+      EXPECT_EQ(MarkedCells(otherIndex, year, today), std::vector<int>{})
+          << "today " << LongDateText(today) << ", month " << otherIndex + 1;
+    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    ShownYears, TodayCellTest,
-    testing::Values(TodayCase{"SameYear2024", 2024}, TodayCase{"CommonYear2025", 2025},
-                    TodayCase{"First1582", 1582}, TodayCase{"FiveDigits12024", 12024}),
-    [](const testing::TestParamInfo<TodayCase>& info) { return std::string(info.param.name); });
 
 TEST(EmptyCellTest, EmptyAndBlankCellsAreNeverToday) {
   for (DayNumber today = DayNumberFromParts(2024, 1, 1); today <= DayNumberFromParts(2024, 12, 31);
@@ -202,23 +199,25 @@ struct YearTextCase {
   bool inRange;
 };
 
-class YearInRangeTest : public testing::TestWithParam<YearTextCase> {};
-
-TEST_P(YearInRangeTest, AcceptsYearsFrom1582On) {
-  EXPECT_EQ(YearInRange(GetParam().text), GetParam().inRange);
+TEST(YearInRangeTest, AcceptsYearsFrom1582On) {
+  const YearTextCase kCases[] = {
+      {"OneBelow", "1581", false},
+      {"First", "1582", true},
+      {"Today", "2024", true},
+      {"Letters", "abcd", false},
+      {"Empty", "", false},
+      {"ThreeDigits", "999", false},
+      {"Negative", "-2024", false},
+      {"FractionBelow", "1581.9", false},
+      {"TrailingLetters", "1600ab", true},
+      {"LeadingBlank", " 1600", true},
+      {"FiveDigits", "10009", true},
+  };
+  for (const YearTextCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(YearInRange(c.text), c.inRange);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    YearTexts, YearInRangeTest,
-    testing::Values(YearTextCase{"OneBelow", "1581", false}, YearTextCase{"First", "1582", true},
-                    YearTextCase{"Today", "2024", true}, YearTextCase{"Letters", "abcd", false},
-                    YearTextCase{"Empty", "", false}, YearTextCase{"ThreeDigits", "999", false},
-                    YearTextCase{"Negative", "-2024", false},
-                    YearTextCase{"FractionBelow", "1581.9", false},
-                    YearTextCase{"TrailingLetters", "1600ab", true},
-                    YearTextCase{"LeadingBlank", " 1600", true},
-                    YearTextCase{"FiveDigits", "10009", true}),
-    [](const testing::TestParamInfo<YearTextCase>& info) { return std::string(info.param.name); });
 
 TEST(YearNumberTest, RoundsTheNumericPrefixTo16Bits) {
   EXPECT_EQ(YearNumber("2024"), 2024);

@@ -24,32 +24,29 @@ struct ItemsCase {
   Items items;
 };
 
-class BirthDateItemsTest : public testing::TestWithParam<ItemsCase> {};
-
-TEST_P(BirthDateItemsTest, SplitsAsTheFileIsMeant) {
-  EXPECT_EQ(BirthDateItems(GetParam().contents), GetParam().items);
+TEST(BirthDateItemsTest, SplitsAsTheFileIsMeant) {
+  const ItemsCase kCases[] = {
+      {"Empty", "", {}},
+      {"AsWritten", "24.03.1975\r\n", {"24.03.1975"}},
+      {"NoLineEnd", "24.03.1975", {"24.03.1975"}},
+      {"LfOnly", "1.2.1970\n", {"1.2.1970"}},
+      {"TwoLines", "01.01.1970\r\n02.02.1980\r\n", {"01.01.1970", "02.02.1980"}},
+      {"CommaSeparated", "01.01.1970,02.02.1980", {"01.01.1970", "02.02.1980"}},
+      {"LoneCarriageReturn", "01.01.1970\r02.02.1980", {"01.01.1970", "02.02.1980"}},
+      {"BlanksAround", " 24.03.1975 \t\r\n", {"24.03.1975"}},
+      {"BlankInside", "24. 03.1975", {"24. 03.1975"}},
+      {"Quoted", "\"24.03.1975\"\r\n", {"24.03.1975"}},
+      {"QuotedWithComma", "\"a, b\",c", {"a, b", "c"}},
+      {"UnclosedQuote", "\"24.03", {"24.03"}},
+      {"EmptyLinesAndItemsSkipped", "\r\n\r\n24.03.1975\r\n\r\n,,\n", {"24.03.1975"}},
+      {"OnlyCommas", ",,,,", {}},
+      {"BytesPassUnchanged", std::string("\xe4\x00x\xff", 4), {std::string("\xe4\x00x\xff", 4)}},
+  };
+  for (const ItemsCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BirthDateItems(c.contents), c.items);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, BirthDateItemsTest,
-    testing::Values(
-        ItemsCase{"Empty", "", {}}, ItemsCase{"AsWritten", "24.03.1975\r\n", {"24.03.1975"}},
-        ItemsCase{"NoLineEnd", "24.03.1975", {"24.03.1975"}},
-        ItemsCase{"LfOnly", "1.2.1970\n", {"1.2.1970"}},
-        ItemsCase{"TwoLines", "01.01.1970\r\n02.02.1980\r\n", {"01.01.1970", "02.02.1980"}},
-        ItemsCase{"CommaSeparated", "01.01.1970,02.02.1980", {"01.01.1970", "02.02.1980"}},
-        ItemsCase{"LoneCarriageReturn", "01.01.1970\r02.02.1980", {"01.01.1970", "02.02.1980"}},
-        ItemsCase{"BlanksAround", "  24.03.1975 \t\r\n", {"24.03.1975"}},
-        ItemsCase{"BlankInside", "24. 03.1975", {"24. 03.1975"}},
-        ItemsCase{"Quoted", "\"24.03.1975\"\r\n", {"24.03.1975"}},
-        ItemsCase{"QuotedWithComma", "\"a, b\",c", {"a, b", "c"}},
-        ItemsCase{"UnclosedQuote", "\"24.03", {"24.03"}},
-        ItemsCase{"EmptyLinesAndItemsSkipped", "\r\n\r\n24.03.1975\r\n\r\n,,\n", {"24.03.1975"}},
-        ItemsCase{"OnlyCommas", ",,,,", {}},
-        ItemsCase{"BytesPassUnchanged",
-                  std::string("\xe4\x00x\xff", 4),
-                  {std::string("\xe4\x00x\xff", 4)}}),
-    [](const testing::TestParamInfo<ItemsCase>& info) { return info.param.name; });
 
 class BirthDateFileTest : public testing::Test {
  protected:

@@ -190,7 +190,7 @@ const std::vector<std::string> kDarkChart561x500 = {
     "Line 540.9643 154 561 172",
 };
 
-TEST(ChartTest, DrawsTheWorkedExampleExactlyInOrder) {
+TEST(ChartTest, DrawsThe561By500ChartOf1900InTheDarkSchemeExactlyInOrder) {
   const BioState state = StateFor("01.01.1900", "02.01.1900");
   EXPECT_EQ(Record(561, 500, state, ScreenChartStyle(561, 500, kDarkScheme)), kDarkChart561x500);
 }
@@ -215,7 +215,7 @@ TEST(ChartTest, LightSchemeDiffersOnlyInTheCurveColours) {
   EXPECT_EQ(differences, expected);
 }
 
-TEST(ChartTest, LayoutOfTheWorkedExample) {
+TEST(ChartTest, LayoutOfThe561By500Chart) {
   const ChartLayout l = ScreenChartStyle(561, 500, kDarkScheme).layout;
   EXPECT_EQ(l.x0, 0);
   EXPECT_EQ(l.y0, 100);

@@ -204,22 +204,26 @@ struct LeapCase {
   std::int16_t februaryDays;
 };
 
-class LeapYearTest : public testing::TestWithParam<LeapCase> {};
-
-TEST_P(LeapYearTest, FebruaryFollowsTheGregorianRule) {
-  EXPECT_EQ(DaysInMonth(GetParam().year, 2), GetParam().februaryDays);
+TEST(LeapYearTest, FebruaryFollowsTheGregorianRule) {
+  const LeapCase kCases[] = {
+      {"First1582", 1582, 28},
+      {"DivisibleBy400_1600", 1600, 29},
+      {"Century1700", 1700, 28},
+      {"Century1900", 1900, 28},
+      {"DivisibleBy400_2000", 2000, 29},
+      {"Odd2023", 2023, 28},
+      {"DivisibleBy4_2024", 2024, 29},
+      {"Even2026", 2026, 28},
+      {"Century2100", 2100, 28},
+      {"DivisibleBy400_2400", 2400, 29},
+      {"FiveDigitCentury10100", 10100, 28},
+      {"FiveDigitDivisibleBy400_32000", 32000, 29},
+  };
+  for (const LeapCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DaysInMonth(c.year, 2), c.februaryDays);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Years, LeapYearTest,
-    testing::Values(LeapCase{"First1582", 1582, 28}, LeapCase{"DivisibleBy400_1600", 1600, 29},
-                    LeapCase{"Century1700", 1700, 28}, LeapCase{"Century1900", 1900, 28},
-                    LeapCase{"DivisibleBy400_2000", 2000, 29}, LeapCase{"Odd2023", 2023, 28},
-                    LeapCase{"DivisibleBy4_2024", 2024, 29}, LeapCase{"Even2026", 2026, 28},
-                    LeapCase{"Century2100", 2100, 28}, LeapCase{"DivisibleBy400_2400", 2400, 29},
-                    LeapCase{"FiveDigitCentury10100", 10100, 28},
-                    LeapCase{"FiveDigitDivisibleBy400_32000", 32000, 29}),
-    [](const testing::TestParamInfo<LeapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bio
