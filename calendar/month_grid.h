@@ -3,7 +3,11 @@
 // A month is shown in 6 rows of 7 day cells, Sunday first: cell k lies in row k / 7 and column
 // k % 7, column 0 being Sunday and column 6 Saturday. Months are indexed 0 (January) to 11
 // (December). The year comes from the year box as text; the window accepts years from 1582 on.
-// The grid follows the proleptic Gregorian calendar for every 16-bit year.
+// The grid follows the proleptic Gregorian calendar for every 16-bit year; leap years and month
+// lengths are the model's (model/date_text.h).
+//
+// Free of Qt, in a library of its own (bio_month_grid) that the calendar window and the
+// month-grid fuzzer link.
 #pragma once
 
 #include <array>

@@ -3,6 +3,9 @@
 // double quotes is taken as it stands between them, commas included. Empty items, empty lines
 // among them, are skipped, so a stray line end never wipes out the stored date. Everything else
 // passes byte for byte.
+//
+// Free of Qt, in a library of its own (bio_birth_date_items) that the main window and the
+// fuzzer link.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// Dates as the program shows them, and the whole-day numbers it calculates with.
+// Dates as the program shows them, the whole-day numbers it calculates with, and the calendar's
+// rules (leap years, month lengths, weekdays) that every part of the program uses.
 //
 // A day number counts days of the proleptic Gregorian calendar with 30.12.1899 as day 0
 // (01.01.1900 is day 2); earlier dates are negative. Day numbers and date texts cover the years

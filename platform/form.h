@@ -1,7 +1,10 @@
 // A window built from a table of controls in twips, with the events its rules are written
 // against. The table is the window's design: positions, sizes, captions, colours, fonts,
 // visibility and tab order read as in the window's layout; the events arrive as virtual
-// handlers named like the window's rules (Form_Load, Form_Activate, ...).
+// handlers named like the window's rules (Form_Load, Form_Activate, ...). A window looks its
+// controls up by name (and array index) in its constructor, typed: a name the table lacks ends
+// the program there, in every build. There is no Paint handler: what a window draws is kept in
+// its picture boxes, which repaint themselves.
 //
 // Where Qt's defaults differ from what the windows expect, Form and its controls adapt them:
 // - Load runs once, before the window is first shown (Show), so a message box raised there
