@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <string>
 
+#include "main_window/birth_date_file.h"
 #include "main_window/chart.h"
 #include "model/biorhythm.h"
 #include "platform/form.h"
@@ -86,6 +87,10 @@ class FrmBio : public Form {
 
   QPointer<FrmInfo> frmInfo_;
   QPointer<FrmKalender> frmKalender_;
+
+  // The birth-date file as found at start, and whether the user has changed Text1 since.
+  StoredBirthDate storedBirthDate_;
+  bool birthDateChanged_ = false;
 
   BioState state_;
   // The base of the curve colours: kDarkScheme or kLightScheme.
