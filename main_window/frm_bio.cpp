@@ -178,7 +178,10 @@ void FrmBio::Form_MouseMove() {
 }
 
 void FrmBio::Form_Unload() {
-  SaveBirthDate();
+  if (!SaveBirthDate()) {
+    MsgBox(QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
+               .arg(QDir::current().filePath(QString::fromLocal8Bit(storedBirthDate_.name))));
+  }
   for (Form* other : {static_cast<Form*>(frmInfo_), static_cast<Form*>(frmKalender_)}) {
     if (other) {
       other->Unload();
@@ -355,14 +358,11 @@ void FrmBio::LoadBirthDate() {
 
 // A stored date that could not be read stays as it is unless the user chose another one; a
 // directory or device of the file's name is never replaced, and the user is told so.
-void FrmBio::SaveBirthDate() {
+bool FrmBio::SaveBirthDate() {
   if (storedBirthDate_.kind == StoredBirthDate::Kind::kUnreadable && !birthDateChanged_) {
-    return;
+    return true;
   }
-  if (!WriteBirthDateFile(".", storedBirthDate_.name, Text1->Text().toLatin1().toStdString())) {
-    MsgBox(QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
-               .arg(QDir::current().filePath(QString::fromLocal8Bit(storedBirthDate_.name))));
-  }
+  return WriteBirthDateFile(".", storedBirthDate_.name, Text1->Text().toLatin1().toStdString());
 }
 
 // A secondary window is created when first asked for and discarded when closed; asked for while

@@ -31,6 +31,10 @@ class FrmBio : public Form {
  public:
   explicit FrmBio(QWidget* parent = nullptr);
 
+  // Writes Text1 to the birth-date file as the exit sequence does, without telling the user
+  // anything; false when it could not be written.
+  bool SaveBirthDate();
+
  protected:
   void Form_Load() override;
   void Form_Activate() override;
@@ -65,7 +69,6 @@ class FrmBio : public Form {
   void RedrawChart();
   void StepTargetDate(int days);
   void LoadBirthDate();
-  void SaveBirthDate();
   QString BirthTitle() const;
   template <class Window>
   void ShowWindow(QPointer<Window>& window);
