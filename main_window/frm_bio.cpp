@@ -356,8 +356,8 @@ void FrmBio::LoadBirthDate() {
   birthDateChanged_ = false;
 }
 
-// A stored date that could not be read stays as it is unless the user chose another one; a
-// directory or device of the file's name is never replaced, and the user is told so.
+// A stored date that could not be read stays as it is unless the user chose another one. A
+// directory, device or FIFO of the file's name is never replaced: its save always fails.
 bool FrmBio::SaveBirthDate() {
   if (storedBirthDate_.kind == StoredBirthDate::Kind::kUnreadable && !birthDateChanged_) {
     return true;

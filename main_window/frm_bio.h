@@ -8,8 +8,8 @@
 // writes the lines into Label4 and Label6 and redraws the chart on Picture1 from that state.
 //
 // Start (Form_Load): centre, dark colours, today as the target date, the birth date from the
-// birth-date file, Compute. Exit (Form_Unload, also by Command2): save the birth date, close the
-// other windows, end the program.
+// birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or the end of the
+// desktop session): save the birth date, close the other windows, end the program.
 #pragma once
 
 #include <QPointer>
