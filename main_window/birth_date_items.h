@@ -2,10 +2,10 @@
 // of a line (LF, CR LF or a lone CR). Blanks and tabs around an item are dropped; an item in
 // double quotes is taken as it stands between them, commas included. Empty items, empty lines
 // among them, are skipped, so a stray line end never wipes out the stored date. Everything else
-// passes byte for byte.
+// passes byte for byte, except a UTF-8 byte-order mark at the very start, which is dropped.
 //
-// Free of Qt, in a library of its own (bio_birth_date_items) that the main window and the
-// fuzzer link.
+// Free of Qt, in the birth-date file's library (bio_birth_date_file) that the main window and
+// the fuzzers link.
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace bio {
+
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::vector<std::string> BirthDateItems(std::string_view contents);
 

@@ -11,13 +11,14 @@
 // repaint only shows that image.
 //
 // Start (Form_Load): centre, dark colours, today as the target date, the birth date from the
-// birth-date file, Compute. Exit (Form_Unload, also by Command2): save the birth date, close the
-// other windows, end the program.
+// birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or the end of the
+// desktop session): save the birth date, close the other windows, end the program.
 #pragma once
 
 #include <QPointer>
 #include <string>
 
+#include "main_window/birth_date_file.h"
 #include "main_window/chart.h"
 #include "model/biorhythm.h"
 #include "platform/form.h"
@@ -34,6 +35,10 @@ class FrmBio : public Form {
  public:
   // Asks `services` for today, message boxes and the printer, and hands them on to the calendar.
   explicit FrmBio(Services& services = SystemServices(), QWidget* parent = nullptr);
+
+  // Writes Text1 to the birth-date file as the exit sequence does, without telling the user
+  // anything; false when it could not be written.
+  bool SaveBirthDate();
 
  protected:
   void Form_Load() override;
@@ -69,7 +74,6 @@ class FrmBio : public Form {
   void RedrawChart();
   void StepTargetDate(int days);
   void LoadBirthDate();
-  void SaveBirthDate();
   QString BirthTitle() const;
   template <class Window, class... Args>
   void ShowWindow(QPointer<Window>& window, Args&... args);
@@ -92,6 +96,10 @@ class FrmBio : public Form {
 
   QPointer<FrmInfo> frmInfo_;
   QPointer<FrmKalender> frmKalender_;
+
+  // The birth-date file as found at start, and whether the user has changed Text1 since.
+  StoredBirthDate storedBirthDate_;
+  bool birthDateChanged_ = false;
 
   BioState state_;
   // The base of the curve colours: kDarkScheme or kLightScheme.

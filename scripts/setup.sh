@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev  # the fuzz targets: clang++ with libFuzzer and its sanitizer runtimes
   poppler-utils  # the printing tests read the printed PDF back
+  xvfb xdotool  # the program on a real X server, ended from outside
   fonts-liberation2  # metric-compatible Times New Roman and Arial
   desktop-file-utils appstream  # validators of the desktop entry and the AppStream metadata
   dpkg-dev file  # cpack -G DEB computes the package's dependencies with dpkg-shlibdeps

@@ -22,6 +22,9 @@ class WindowFixture {
 
   TestServices services;
 
+  // The temporary working directory.
+  QString Directory() const { return directory_.path(); }
+
  private:
   QString previousDirectory_;
   QTemporaryDir directory_;
