@@ -18,10 +18,6 @@
 namespace bio {
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 bool AllDigits(std::string_view text) {
   for (char c : text) {
     if (!IsDigit(c)) {
