@@ -1,5 +1,6 @@
 // The calendar window: one month as a grid of 42 day labels inside Frame1, twelve month buttons
-// and a year box with four stepping buttons. It shares nothing with the main window.
+// and a year box with four stepping buttons. It shares nothing with the main window but the
+// services it is handed (today's date, message boxes).
 //
 // The path of a user's action: the user types the fourth digit of a year into VJAHR.
 // VJAHR_Change sees four characters and presses the month button of CurrentMonth from code.

@@ -13,6 +13,9 @@
 // Start (Form_Load): centre, dark colours, today as the target date, the birth date from the
 // birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or the end of the
 // desktop session): save the birth date, close the other windows, end the program.
+//
+// Today's date, message boxes and the printer come from the Services the window is handed (the
+// system's unless a test hands in its own), and the calendar is handed the same.
 #pragma once
 
 #include <QPointer>

@@ -301,7 +301,12 @@ bool Form::event(QEvent* event) {
     lastActiveForm = this;
     Form_Activate();
   }
-  return QWidget::event(event);
+  const bool handled = QWidget::event(event);
+  // On a screen of another pixel ratio, what the window drew is drawn anew, as on a resize.
+  if (event->type() == QEvent::ScreenChangeInternal && loaded_) {
+    Form_Resize();
+  }
+  return handled;
 }
 
 void Form::resizeEvent(QResizeEvent* event) {

@@ -14,6 +14,7 @@
 // - MouseMove runs only while the mouse is over the window's own background; over a control it
 //   belongs to that control (Qt would pass it on to the window).
 // - Unload runs once, whether the window is closed by its close box or by code.
+// - Resize also runs when the window moves to another screen, whose pixel ratio may differ.
 // - The outer size is the client area plus the frame the layout was designed for (120 x 405
 //   twips for a sizable window), whatever the window manager draws, so a layout that fills the
 //   window fits its client area on every desktop.
