@@ -74,8 +74,8 @@ void PutFile(const std::string& path, std::string_view contents) {
             static_cast<qint64>(contents.size()));
 }
 
-class BirthDateFileTest : public testing::Test {
- protected:
+// A fresh temporary directory, and reading and writing in it.
+struct Scratch {
   std::string Path(const char* name) const { return directory_ + '/' + name; }
   void Put(const char* name, std::string_view contents) const { PutFile(Path(name), contents); }
   std::string Get(const char* name) const {
@@ -95,6 +95,8 @@ class BirthDateFileTest : public testing::Test {
   std::string directory_ = temporary_.path().toStdString();
 };
 
+class BirthDateFileTest : public testing::Test, protected Scratch {};
+
 using Kind = StoredBirthDate::Kind;
 
 // What stands under the file's name, made in the test's directory by `make`.
@@ -105,98 +107,94 @@ struct EntryCase {
   std::string contents;
 };
 
-class BirthDateEntryTest : public BirthDateFileTest,
-                           public testing::WithParamInterface<EntryCase> {};
-
-// Reading never blocks and never reads more than the bound; what is no regular file is never
-// opened, and no save replaces it.
-TEST_P(BirthDateEntryTest, IsReadOnlyWhenARegularFileWithinTheBound) {
-  GetParam().make(directory_);
-  const std::string before = Names();
-  const StoredBirthDate stored = ReadBirthDateFile(directory_);
-  EXPECT_EQ(stored.kind, GetParam().kind);
-  EXPECT_EQ(stored.name, "Bio.ini");
-  EXPECT_EQ(stored.contents, GetParam().contents);
-  if (stored.kind == Kind::kNotAFile) {
-    struct stat status {};
-    const bool existed = lstat(Path("Bio.ini").c_str(), &status) == 0;
-    EXPECT_FALSE(WriteBirthDateFile(directory_, "Bio.ini", "24.03.1975"));
-    struct stat after {};
-    EXPECT_EQ(lstat(Path("Bio.ini").c_str(), &after) == 0, existed);
-    EXPECT_EQ(after.st_mode, status.st_mode);
-    EXPECT_EQ(after.st_ino, status.st_ino);
-    EXPECT_EQ(Names(), before);
-  }
-}
-
 void MakeFifo(const std::string& directory) {
   ASSERT_EQ(mkfifo((directory + "/Bio.ini").c_str(), 0600), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, BirthDateEntryTest,
-    testing::Values(
-        EntryCase{"None", [](auto&) {}, Kind::kAbsent, ""},
-        EntryCase{
-            "RegularFile",
-            [](const std::string& directory) { PutFile(directory + "/Bio.ini", "24.03.1975\r\n"); },
-            Kind::kRead, "24.03.1975\r\n"},
-        EntryCase{"EmptyFile",
-                  [](const std::string& directory) { PutFile(directory + "/Bio.ini", ""); },
-                  Kind::kRead, ""},
-        EntryCase{"AtTheSizeBound",
-                  [](const std::string& directory) {
-                    PutFile(directory + "/Bio.ini", std::string(kMaxBirthDateFileSize, '7'));
-                  },
-                  Kind::kRead, std::string(kMaxBirthDateFileSize, '7')},
-        EntryCase{"OneByteOverTheBound",
-                  [](const std::string& directory) {
-                    PutFile(directory + "/Bio.ini", std::string(kMaxBirthDateFileSize + 1, '7'));
-                  },
-                  Kind::kUnreadable, ""},
-        EntryCase{"SparseGigabyte",
-                  [](const std::string& directory) {
-                    const int fd = open((directory + "/Bio.ini").c_str(), O_WRONLY | O_CREAT, 0600);
-                    ASSERT_GE(fd, 0);
-                    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
-                    close(fd);
-                  },
-                  Kind::kUnreadable, ""},
-        EntryCase{"Directory",
-                  [](const std::string& directory) {
-                    ASSERT_EQ(mkdir((directory + "/Bio.ini").c_str(), 0700), 0);
-                  },
-                  Kind::kNotAFile, ""},
-        EntryCase{"Fifo", MakeFifo, Kind::kNotAFile, ""},
-        EntryCase{"LinkToAFifo",
-                  [](const std::string& directory) {
-                    ASSERT_EQ(mkfifo((directory + "/pipe").c_str(), 0600), 0);
-                    ASSERT_EQ(symlink("pipe", (directory + "/Bio.ini").c_str()), 0);
-                  },
-                  Kind::kNotAFile, ""},
-        EntryCase{"Socket",
-                  [](const std::string& directory) {
-                    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-                    sockaddr_un address{};
-                    address.sun_family = AF_UNIX;
-                    const std::string path = directory + "/Bio.ini";
-                    ASSERT_LT(path.size(), sizeof address.sun_path);
-                    path.copy(address.sun_path, path.size());
-                    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-                    close(fd);
-                  },
-                  Kind::kNotAFile, ""},
-        EntryCase{"LinkToDevZero",
-                  [](const std::string& directory) {
-                    ASSERT_EQ(symlink("/dev/zero", (directory + "/Bio.ini").c_str()), 0);
-                  },
-                  Kind::kNotAFile, ""},
-        EntryCase{"LinkToNothing",
-                  [](const std::string& directory) {
-                    ASSERT_EQ(symlink("missing", (directory + "/Bio.ini").c_str()), 0);
-                  },
-                  Kind::kNotAFile, ""}),
-    [](const testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
+// Reading never blocks and never reads more than the bound; what is no regular file is never
+// opened, and no save replaces it.
+TEST(BirthDateEntryTest, IsReadOnlyWhenARegularFileWithinTheBound) {
+  const EntryCase kCases[] = {
+      {"None", [](auto&) {}, Kind::kAbsent, ""},
+      {"RegularFile",
+       [](const std::string& directory) { PutFile(directory + "/Bio.ini", "24.03.1975\r\n"); },
+       Kind::kRead, "24.03.1975\r\n"},
+      {"EmptyFile", [](const std::string& directory) { PutFile(directory + "/Bio.ini", ""); },
+       Kind::kRead, ""},
+      {"AtTheSizeBound",
+       [](const std::string& directory) {
+         PutFile(directory + "/Bio.ini", std::string(kMaxBirthDateFileSize, '7'));
+       },
+       Kind::kRead, std::string(kMaxBirthDateFileSize, '7')},
+      {"OneByteOverTheBound",
+       [](const std::string& directory) {
+         PutFile(directory + "/Bio.ini", std::string(kMaxBirthDateFileSize + 1, '7'));
+       },
+       Kind::kUnreadable, ""},
+      {"SparseGigabyte",
+       [](const std::string& directory) {
+         const int fd = open((directory + "/Bio.ini").c_str(), O_WRONLY | O_CREAT, 0600);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+         close(fd);
+       },
+       Kind::kUnreadable, ""},
+      {"Directory",
+       [](const std::string& directory) {
+         ASSERT_EQ(mkdir((directory + "/Bio.ini").c_str(), 0700), 0);
+       },
+       Kind::kNotAFile, ""},
+      {"Fifo", MakeFifo, Kind::kNotAFile, ""},
+      {"LinkToAFifo",
+       [](const std::string& directory) {
+         ASSERT_EQ(mkfifo((directory + "/pipe").c_str(), 0600), 0);
+         ASSERT_EQ(symlink("pipe", (directory + "/Bio.ini").c_str()), 0);
+       },
+       Kind::kNotAFile, ""},
+      {"Socket",
+       [](const std::string& directory) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = directory + "/Bio.ini";
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         path.copy(address.sun_path, path.size());
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+       },
+       Kind::kNotAFile, ""},
+      {"LinkToDevZero",
+       [](const std::string& directory) {
+         ASSERT_EQ(symlink("/dev/zero", (directory + "/Bio.ini").c_str()), 0);
+       },
+       Kind::kNotAFile, ""},
+      {"LinkToNothing",
+       [](const std::string& directory) {
+         ASSERT_EQ(symlink("missing", (directory + "/Bio.ini").c_str()), 0);
+       },
+       Kind::kNotAFile, ""},
+  };
+  for (const EntryCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Scratch scratch;  // each entry in a directory of its own
+    c.make(scratch.directory_);
+    const std::string before = scratch.Names();
+    const StoredBirthDate stored = ReadBirthDateFile(scratch.directory_);
+    EXPECT_EQ(stored.kind, c.kind);
+    EXPECT_EQ(stored.name, "Bio.ini");
+    EXPECT_EQ(stored.contents, c.contents);
+    if (stored.kind == Kind::kNotAFile) {
+      struct stat status {};
+      const bool existed = lstat(scratch.Path("Bio.ini").c_str(), &status) == 0;
+      EXPECT_FALSE(WriteBirthDateFile(scratch.directory_, "Bio.ini", "24.03.1975"));
+      struct stat after {};
+      EXPECT_EQ(lstat(scratch.Path("Bio.ini").c_str(), &after) == 0, existed);
+      EXPECT_EQ(after.st_mode, status.st_mode);
+      EXPECT_EQ(after.st_ino, status.st_ino);
+      EXPECT_EQ(scratch.Names(), before);
+    }
+  }
+}
 
 // A device node of our own, so that a fault could only ever replace the test's node. Only root
 // may make one.
