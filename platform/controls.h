@@ -1,9 +1,10 @@
 // The controls the windows are built from, each a Qt widget that behaves the way the windows'
 // event rules expect rather than the way Qt does by default:
 // - TextBox raises KeyPress with a character code before anything is inserted, and the handler
-//   can refuse the key by setting the code to 0. Clipboard, undo and control keys arrive as their
-//   control codes (Ctrl+V as 22) and are inserted only if the handler lets them through, which no
-//   handler does; pasting by menu or middle button goes through KeyPress character by character.
+//   can refuse the key by setting the code to 0. Clipboard, undo and select-all keys arrive as
+//   their control codes (Ctrl+V and Shift+Insert as 22) and do their edit only if the handler lets
+//   them through (a box without a handler keeps them); other control codes edit nothing. Every
+//   paste, by key, menu or middle button, types the text through KeyPress character by character.
 //   The maximum length limits typing only: text set by code is never cut.
 // - TextBox raises Change for every change of its text, by the user or by code, before the
 //   setting call returns; setting the text it already holds raises nothing.

@@ -5,6 +5,7 @@
 #include <QPrinterInfo>
 #include <optional>
 
+#include "platform/message_box.h"
 #include "platform/painter_surface.h"
 
 namespace bio {
@@ -18,6 +19,8 @@ class QtPrinterJob : public PrinterJob {
  public:
   // Starts the page on `printer`, which is set up; false when the printer refuses.
   bool Begin() {
+    // A print queue lists the job, and a PDF viewer the document, under the program's name.
+    printer_.setDocName(QString::fromUtf8(kApplicationTitle));
     printer_.setResolution(kPrintResolution);
     printer_.setFullPage(false);
     if (!painter_.begin(&printer_)) {
