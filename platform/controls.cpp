@@ -227,9 +227,11 @@ void Label::SetBorder(bool border) {
 void Label::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
   if (border_) {
-    // Qt draws a plain frame in the caption's colour; the border keeps the theme's text colour.
+    // Qt draws a plain frame in the caption's colour. The border is black around a background
+    // of the label's own, as the classic toolkit drew it, and the theme's text colour otherwise.
     QPainter painter(this);
-    painter.setPen(QApplication::palette().color(QPalette::WindowText));
+    painter.setPen(autoFillBackground() ? QColor(Qt::black)
+                                        : QApplication::palette().color(QPalette::WindowText));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 }

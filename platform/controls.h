@@ -11,7 +11,8 @@
 // - Button raises Click by mouse, Space or Enter, its access key, or Press() from code, and
 //   MouseMove while the mouse moves over it.
 // - Label optionally sizes itself to its caption, keeping the edge it is aligned to; its colours
-//   can change at any time, and its border keeps the theme's text colour whatever the caption's.
+//   can change at any time, and its border is black around a background of its own (the theme's
+//   text colour otherwise), whatever the caption's colour.
 // - PictureBox keeps what was drawn on it in a backing image at the screen's pixel ratio.
 #pragma once
 
@@ -89,7 +90,8 @@ class Label : public QLabel {
   QString Caption() const { return text(); }
   void SetCaption(const QString& caption);
   void SetAutoSize(bool autoSize);
-  // A single line around the label in the theme's text colour, whatever the caption's colour.
+  // A single line around the label: black around a background of its own, else in the theme's
+  // text colour; never in the caption's colour.
   void SetBorder(bool border);
 
   // The background fills the whole label, border included.

@@ -11,6 +11,7 @@
 // - MouseMove runs only while the mouse is over the window's own background; over a control it
 //   belongs to that control (Qt would pass it on to the window).
 // - Unload runs once, whether the window is closed by its close box or by code.
+// - Controls without a font of their own take kDefaultFont, not the desktop's font.
 // - The outer size is the client area plus the frame the layout was designed for (120 x 405
 //   twips for a sizable window), whatever the window manager draws, so a layout that fills the
 //   window fits its client area on every desktop.
@@ -41,10 +42,14 @@ enum class SystemColor {
 using ColorSpec = std::variant<Rgb, SystemColor>;
 
 struct FontSpec {
-  const char* family = nullptr;  // nullptr: the program's default font
+  const char* family = nullptr;  // nullptr: kDefaultFont
   double points = 0;
   bool bold = false;
 };
+
+// The font of controls the table gives none: the classic toolkit's default. It is set on every
+// window, so a desktop font (which replaces the application's font) cannot change the layout.
+inline constexpr FontSpec kDefaultFont{"MS Sans Serif", 8.25};
 
 // A row of controls sharing a name and handlers: element i lies at
 // (left + stepLeft * (i % columns), top + stepTop * (i / columns)).

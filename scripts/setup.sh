@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-dev  # the fuzz targets: clang++ with libFuzzer and its sanitizer runtimes
   poppler-utils  # the printing tests read the printed PDF back
   fonts-liberation2  # metric-compatible Times New Roman and Arial
+  fonts-inter fonts-urw-base35  # the sans serif of the controls; Nimbus Roman for Times
+  qt6ct  # the tests run the windows once under a desktop font of 14 points
   desktop-file-utils appstream  # validators of the desktop entry and the AppStream metadata
   dpkg-dev file  # cpack -G DEB computes the package's dependencies with dpkg-shlibdeps
 )
