@@ -14,6 +14,7 @@ packages=(
   qt6ct  # the tests run the windows once under a desktop font of 14 points
   desktop-file-utils appstream  # validators of the desktop entry and the AppStream metadata
   dpkg-dev file  # cpack -G DEB computes the package's dependencies with dpkg-shlibdeps
+  lintian  # checks the built package
 )
 
 missing=()
