@@ -3,11 +3,16 @@
 
 #include "main_window/frm_bio.h"
 #include "platform/application.h"
+#include "platform/end_requests.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   bio::SetUpApplication(application);
   bio::FrmBio frmBio;
+  bio::EndOnRequest([&frmBio] { frmBio.Unload(); }, [&frmBio] { frmBio.SaveBirthDate(); });
   frmBio.Show();
-  return QApplication::exec();
+  const int exitCode = QApplication::exec();
+  // Whatever ended the loop, the exit sequence has run once (it runs only once).
+  frmBio.Unload();
+  return exitCode;
 }

@@ -2,7 +2,7 @@
 # Widget tests run on Qt's offscreen platform with a pinned German locale, so they are headless
 # and independent of the machine they run on.
 find_package(GTest REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Test)
+find_package(Qt6 REQUIRED COMPONENTS Test Gui)
 
 set(BIO_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false")

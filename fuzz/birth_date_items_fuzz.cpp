@@ -1,5 +1,6 @@
 // Any bytes as the birth-date file. BirthDateItems must return exactly the items of the splitter
-// below, which walks the bytes one at a time through the reader's rules: an item ends at a comma,
+// below, which walks the bytes one at a time through the reader's rules: a UTF-8 byte-order mark
+// at the start is dropped; an item ends at a comma,
 // CR or LF (a CR LF pair only adds an empty item, and empty items are skipped); blanks and tabs
 // around it are dropped; an item opening with a double quote is the text up to the next one
 // (to the end of the contents if none follows), and the rest of that item is ignored.
@@ -33,6 +34,9 @@ std::vector<std::string> ReferenceItems(std::string_view contents) {
     state = State::BeforeItem;
   };
 
+  if (contents.starts_with("\xEF\xBB\xBF")) {
+    contents.remove_prefix(3);
+  }
   for (char c : contents) {
     const bool endsItem = c == ',' || c == '\r' || c == '\n';
     switch (state) {

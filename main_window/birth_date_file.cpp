@@ -1,68 +1,267 @@
 #include "main_window/birth_date_file.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
 
 namespace bio {
 namespace {
 
-// The files in `directory` whose names match the file's name in any case: "Bio.ini" first when
-// it exists, the others in their sorted order.
-QStringList MatchingNames(const QDir& directory) {
-  QStringList names;
-  const QStringList entries =
-      directory.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QString& entry : entries) {
-    if (entry.compare(QLatin1String(kBirthDateFileName), Qt::CaseInsensitive) == 0) {
-      names.append(entry);
+constexpr std::string_view kTemporaryInfix = ".save-";
+constexpr std::string_view kSuffixCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      close(fd_);
     }
   }
-  const qsizetype exact = names.indexOf(QLatin1String(kBirthDateFileName));
-  if (exact > 0) {
-    names.move(exact, 0);
+  int get() const { return fd_; }
+  // Closes now and tells whether that succeeded: some file systems report a failed write only
+  // here.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
   }
+
+ private:
+  int fd_;
+};
+
+std::vector<std::string> EntryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, DirectoryCloser> entries(opendir(directory.c_str()));
+  if (!entries) {
+    return names;
+  }
+  while (const dirent* entry = readdir(entries.get())) {
+    names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end());
   return names;
+}
+
+// The spelling of the file's name present in `directory`: "Bio.ini" when it exists, else the
+// first other spelling in sorted order.
+std::optional<std::string> FoundName(const std::string& directory) {
+  std::optional<std::string> found;
+  for (const std::string& name : EntryNames(directory)) {
+    if (name == kBirthDateFileName) {
+      return name;
+    }
+    if (!found && strcasecmp(name.c_str(), std::string(kBirthDateFileName).c_str()) == 0) {
+      found = name;
+    }
+  }
+  return found;
+}
+
+// Reads the whole of a regular file of at most kMaxBirthDateFileSize bytes.
+bool ReadBounded(int fd, std::string& contents) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      return false;
+    }
+    if (count == 0) {
+      return true;
+    }
+    contents.append(buffer, static_cast<std::size_t>(count));
+    if (contents.size() > kMaxBirthDateFileSize) {
+      return false;  // the file grew since it was measured
+    }
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+// A file system that cannot sync (it says so with EINVAL) has nothing more to write.
+bool Sync(int fd) {
+  return fsync(fd) == 0 || errno == EINVAL;
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + kTemporaryInfix.size() + kSuffixLength ||
+      !name.starts_with(base) ||
+      name.substr(base.size(), kTemporaryInfix.size()) != kTemporaryInfix) {
+    return false;
+  }
+  return name.substr(name.size() - kSuffixLength).find_first_not_of(kSuffixCharacters) ==
+         std::string_view::npos;
+}
+
+// Removes the temporary files of saves that never finished. A save holds a lock on its file
+// from creating it to renaming it, and the system drops the lock when a process dies, so a
+// temporary file that can be locked belongs to no running save. A file system without locks
+// keeps its leftovers.
+void RemoveLeftovers(const std::string& directory, std::string_view base) {
+  for (const std::string& name : EntryNames(directory)) {
+    if (!IsTemporaryName(name, base)) {
+      continue;
+    }
+    const std::string path = directory + '/' + name;
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != geteuid()) {
+      continue;
+    }
+    Descriptor file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() >= 0 && flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+  }
+}
+
+std::string RandomSuffix() {
+  static std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kSuffixCharacters.size() - 1);
+  std::string suffix;
+  for (std::size_t i = 0; i < kSuffixLength; ++i) {
+    suffix += kSuffixCharacters[pick(generator)];
+  }
+  return suffix;
+}
+
+// The file a save replaces: the path itself, or the regular file a link at the path names.
+// Nothing when the path names something else (a directory, a device, a link to nothing).
+std::optional<std::string> SaveTarget(const std::string& path, std::optional<mode_t>& mode) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) {
+    struct stat status {};
+    if (errno != ENOENT || lstat(path.c_str(), &status) == 0) {
+      return std::nullopt;
+    }
+    mode.reset();
+    return path;
+  }
+  struct stat status {};
+  if (stat(resolved.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  mode = status.st_mode & 07777;
+  return std::string(resolved.get());
 }
 
 }  // namespace
 
-std::optional<QByteArray> ReadBirthDateFile(const QDir& directory) {
-  const QStringList names = MatchingNames(directory);
-  if (names.isEmpty()) {
-    return std::nullopt;
+StoredBirthDate ReadBirthDateFile(const std::string& directory) {
+  using Kind = StoredBirthDate::Kind;
+  StoredBirthDate stored;
+  if (std::optional<std::string> name = FoundName(directory)) {
+    stored.name = *name;
   }
-  QFile file(directory.filePath(names.front()));
-  if (!file.open(QIODevice::ReadOnly)) {
-    return std::nullopt;
+  const std::string path = directory + '/' + stored.name;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    const bool linkToNothing = lstat(path.c_str(), &status) == 0;
+    stored.kind = linkToNothing     ? Kind::kNotAFile
+                  : errno == ENOENT ? Kind::kAbsent
+                                    : Kind::kUnreadable;
+    return stored;
   }
-  QByteArray contents = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    return std::nullopt;
+  if (!S_ISREG(status.st_mode)) {
+    stored.kind = Kind::kNotAFile;
+    return stored;
   }
-  return contents;
+  // Without blocking, should the file have been replaced by a FIFO since it was looked at.
+  Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0 || fstat(file.get(), &status) != 0) {
+    stored.kind = Kind::kUnreadable;
+    return stored;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    stored.kind = Kind::kNotAFile;
+    return stored;
+  }
+  if (static_cast<std::size_t>(status.st_size) > kMaxBirthDateFileSize ||
+      !ReadBounded(file.get(), stored.contents)) {
+    stored.contents.clear();
+    stored.kind = Kind::kUnreadable;
+    return stored;
+  }
+  stored.kind = Kind::kRead;
+  return stored;
 }
 
-bool WriteBirthDateFile(const QDir& directory, const QByteArray& text) {
-  const QStringList names = MatchingNames(directory);
-  const QString name = names.isEmpty() ? QString::fromLatin1(kBirthDateFileName) : names.front();
-  QSaveFile file(directory.filePath(name));
-  if (!file.open(QIODevice::WriteOnly)) {
+bool WriteBirthDateFile(const std::string& directory, const std::string& name,
+                        std::string_view text) {
+  std::optional<mode_t> mode;
+  const std::optional<std::string> target = SaveTarget(directory + '/' + name, mode);
+  if (!target) {
     return false;
   }
-  const QByteArray contents = text + "\r\n";
-  // A short write (a full disk) must not count as saved: the old file then stays in place.
-  if (file.write(contents) != contents.size()) {
-    file.cancelWriting();
+  const std::size_t slash = target->rfind('/');
+  const std::string targetDirectory = slash == std::string::npos ? "." : target->substr(0, slash);
+  const std::string base = slash == std::string::npos ? *target : target->substr(slash + 1);
+  RemoveLeftovers(targetDirectory, base);
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = targetDirectory + '/' + base + std::string(kTemporaryInfix) + RandomSuffix();
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) {
+      return false;
+    }
+  }
+  if (fd < 0) {
     return false;
   }
-  if (!file.commit()) {
-    return false;
+  Descriptor file(fd);
+  // The lock tells other saves that this file is in use; where locks are missing, it is not.
+  flock(file.get(), LOCK_EX | LOCK_NB);
+  if (mode) {
+    // Keeps the file's permissions; a file system without them (FAT) loses nothing by refusing.
+    fchmod(file.get(), *mode);
   }
-  // Other spellings of the name would be read instead of this one on another file system.
-  for (const QString& other : names.mid(1)) {
-    QFile::remove(directory.filePath(other));
+  std::string contents(text);
+  contents += "\r\n";
+  const bool saved = WriteAll(file.get(), contents) && Sync(file.get()) && file.Close() &&
+                     rename(temporary.c_str(), target->c_str()) == 0;
+  if (!saved) {
+    unlink(temporary.c_str());
   }
-  return true;
+  return saved;
 }
 
 }  // namespace bio

@@ -1,23 +1,48 @@
-// The file "Bio.ini" in the working directory that keeps the birth date between runs. Its name
-// matches without regard to case, on any file system: reading and writing find the same file,
-// and saving leaves exactly one. Saving writes a temporary file beside it and renames it into
-// place, so the old file stays whole if the program dies or the disk fills meanwhile.
+// The file "Bio.ini" in the working directory that keeps the birth date between runs.
+//
+// Its name matches without regard to case: the spelling found ("Bio.ini" first) is the one read
+// and later written, and no other spelling is ever touched, since it may hold the only copy of
+// a date. Only a regular file of at most kMaxBirthDateFileSize bytes is read or replaced: a
+// directory, device, FIFO or socket of that name (or a link to one) is never opened, so starting
+// neither blocks nor reads without end. A link to a regular file stays; its target is updated.
+//
+// Saving writes a temporary file beside the file, syncs it and renames it over the file, and
+// checks each step: whatever fails (a full disk, a quota, an I/O error), the old file stays byte
+// for byte. The temporary file is "<name>.save-XXXXXX", locked while it is written; one that a
+// killed program left behind is unlocked and is removed by the next save.
+//
+// Standard library and POSIX only, so the fuzz targets build it as it is.
 #pragma once
 
-#include <QByteArray>
-#include <QDir>
-#include <QString>
-#include <optional>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace bio {
 
-inline constexpr const char* kBirthDateFileName = "Bio.ini";
+inline constexpr std::string_view kBirthDateFileName = "Bio.ini";
 
-// The file's whole contents, or nothing when there is no such file or it cannot be read.
-std::optional<QByteArray> ReadBirthDateFile(const QDir& directory);
+// Far above any hand-edited file of dates, low enough that reading and showing the last item
+// stays instant and small.
+inline constexpr std::size_t kMaxBirthDateFileSize = 64 * 1024;
 
-// Replaces the file with `text` and a CR LF line end; false when it could not be written, in
-// which case the previous file is unchanged.
-bool WriteBirthDateFile(const QDir& directory, const QByteArray& text);
+struct StoredBirthDate {
+  enum class Kind {
+    kAbsent,      // no file of that name
+    kRead,        // `contents` holds the whole file
+    kUnreadable,  // a regular file that could not be read, or one over the size bound
+    kNotAFile,    // a directory, device, FIFO or socket of that name, or a link to none
+  };
+  Kind kind = Kind::kAbsent;
+  std::string name{kBirthDateFileName};  // the spelling found, to be written back
+  std::string contents;
+};
+
+StoredBirthDate ReadBirthDateFile(const std::string& directory);
+
+// Replaces the file `name` in `directory` with `text` and a CR LF line end. False when it could
+// not be written, in which case the file is as it was.
+bool WriteBirthDateFile(const std::string& directory, const std::string& name,
+                        std::string_view text);
 
 }  // namespace bio

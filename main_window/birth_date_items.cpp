@@ -17,7 +17,8 @@ bool EndsItem(char c) {
 
 std::vector<std::string> BirthDateItems(std::string_view contents) {
   std::vector<std::string> items;
-  std::size_t i = 0;
+  // Editors may open a file with a UTF-8 byte-order mark; it is no part of the date.
+  std::size_t i = contents.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
   const std::size_t n = contents.size();
   while (i < n) {
     while (i < n && IsBlank(contents[i])) {

@@ -2,7 +2,7 @@
 // of a line (LF, CR LF or a lone CR). Blanks and tabs around an item are dropped; an item in
 // double quotes is taken as it stands between them, commas included. Empty items, empty lines
 // among them, are skipped, so a stray line end never wipes out the stored date. Everything else
-// passes byte for byte.
+// passes byte for byte, except a UTF-8 byte-order mark at the very start, which is dropped.
 #pragma once
 
 #include <string>
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace bio {
+
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::vector<std::string> BirthDateItems(std::string_view contents);
 

@@ -1,6 +1,7 @@
 #include "main_window/frm_bio.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include "calendar/frm_kalender.h"
 #include "info/frm_info.h"
@@ -177,7 +178,10 @@ void FrmBio::Form_MouseMove() {
 }
 
 void FrmBio::Form_Unload() {
-  SaveBirthDate();
+  if (!SaveBirthDate()) {
+    MsgBox(QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
+               .arg(QDir::current().filePath(QString::fromLocal8Bit(storedBirthDate_.name))));
+  }
   for (Form* other : {static_cast<Form*>(frmInfo_), static_cast<Form*>(frmKalender_)}) {
     if (other) {
       other->Unload();
@@ -187,6 +191,7 @@ void FrmBio::Form_Unload() {
 }
 
 void FrmBio::Text1_Change() {
+  birthDateChanged_ = true;
   SetTitle(BirthTitle());
   if (Text1->Text().size() == 10) {
     Compute();
@@ -337,25 +342,27 @@ void FrmBio::StepTargetDate(int days) {
 }
 
 void FrmBio::LoadBirthDate() {
-  const std::optional<QByteArray> contents = ReadBirthDateFile(QDir::current());
-  if (!contents) {
+  storedBirthDate_ = ReadBirthDateFile(".");
+  if (storedBirthDate_.kind != StoredBirthDate::Kind::kRead) {
     Text1->SetText(QStringLiteral("01.01.1900"));
   } else {
     // The file is 8-bit text; Latin-1 gives each byte one character and back, unchanged.
-    for (const std::string& item : BirthDateItems(
-             std::string_view(contents->constData(), static_cast<std::size_t>(contents->size())))) {
+    for (const std::string& item : BirthDateItems(storedBirthDate_.contents)) {
       Text1->SetText(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
       SetTitle(BirthTitle());
     }
   }
   SetTitle(BirthTitle());
+  birthDateChanged_ = false;
 }
 
-void FrmBio::SaveBirthDate() {
-  if (!WriteBirthDateFile(QDir::current(), Text1->Text().toLatin1())) {
-    MsgBox(QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
-               .arg(QDir::current().filePath(QString::fromLatin1(kBirthDateFileName))));
+// A stored date that could not be read stays as it is unless the user chose another one. A
+// directory, device or FIFO of the file's name is never replaced: its save always fails.
+bool FrmBio::SaveBirthDate() {
+  if (storedBirthDate_.kind == StoredBirthDate::Kind::kUnreadable && !birthDateChanged_) {
+    return true;
   }
+  return WriteBirthDateFile(".", storedBirthDate_.name, Text1->Text().toLatin1().toStdString());
 }
 
 // A secondary window is created when first asked for and discarded when closed; asked for while

@@ -8,13 +8,14 @@
 // writes the lines into Label4 and Label6 and redraws the chart on Picture1 from that state.
 //
 // Start (Form_Load): centre, dark colours, today as the target date, the birth date from the
-// birth-date file, Compute. Exit (Form_Unload, also by Command2): save the birth date, close the
-// other windows, end the program.
+// birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or the end of the
+// desktop session): save the birth date, close the other windows, end the program.
 #pragma once
 
 #include <QPointer>
 #include <string>
 
+#include "main_window/birth_date_file.h"
 #include "main_window/chart.h"
 #include "model/biorhythm.h"
 #include "platform/form.h"
@@ -29,6 +30,10 @@ class FrmBio : public Form {
 
  public:
   explicit FrmBio(QWidget* parent = nullptr);
+
+  // Writes Text1 to the birth-date file as the exit sequence does, without telling the user
+  // anything; false when it could not be written.
+  bool SaveBirthDate();
 
  protected:
   void Form_Load() override;
@@ -64,7 +69,6 @@ class FrmBio : public Form {
   void RedrawChart();
   void StepTargetDate(int days);
   void LoadBirthDate();
-  void SaveBirthDate();
   QString BirthTitle() const;
   template <class Window>
   void ShowWindow(QPointer<Window>& window);
@@ -86,6 +90,10 @@ class FrmBio : public Form {
 
   QPointer<FrmInfo> frmInfo_;
   QPointer<FrmKalender> frmKalender_;
+
+  // The birth-date file as found at start, and whether the user has changed Text1 since.
+  StoredBirthDate storedBirthDate_;
+  bool birthDateChanged_ = false;
 
   BioState state_;
   // The base of the curve colours: kDarkScheme or kLightScheme.

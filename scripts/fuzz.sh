@@ -13,7 +13,7 @@ fi
 seconds="$1"
 shift
 targets=("$@")
-((${#targets[@]} > 0)) || targets=(texts_fuzz birth_date_items_fuzz month_grid_fuzz)
+((${#targets[@]} > 0)) || targets=(texts_fuzz birth_date_items_fuzz birth_date_file_fuzz month_grid_fuzz)
 
 bash scripts/setup.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIO_FUZZ=ON \

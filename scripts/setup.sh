@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev  # the fuzz targets: clang++ with libFuzzer and its sanitizer runtimes
   poppler-utils  # the printing tests read the printed PDF back
+  xvfb xdotool  # the program on a real X server, ended from outside
   fonts-liberation2  # metric-compatible Times New Roman and Arial
   fonts-inter fonts-urw-base35  # the sans serif of the controls; Nimbus Roman for Times
   qt6ct  # the tests run the windows once under a desktop font of 14 points

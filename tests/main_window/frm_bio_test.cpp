@@ -3,6 +3,7 @@
 // the locale to German, and message boxes are recorded instead of shown.
 #include "main_window/frm_bio.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <memory>
 
+#include "main_window/birth_date_file.h"
 #include "model/date_text.h"
 #include "platform/application.h"
 #include "platform/clock.h"
@@ -72,6 +74,9 @@ class FrmBioTest : public QObject {
   void printingWithoutAPrinterTellsTheUser();
   void infoAndCalendarOpenOnceAndCloseWithTheProgram();
   void unreadableFileCountsAsNone();
+  void fileThatCannotBeReadIsKeptUnlessTheUserChoseADate_data();
+  void fileThatCannotBeReadIsKeptUnlessTheUserChoseADate();
+  void otherSpellingsAreNeverDeleted();
   void exitSavesTheBirthDate();
   void exitTellsWhenTheBirthDateCannotBeSaved();
 
@@ -176,6 +181,11 @@ void FrmBioTest::startWithStoredFile_data() {
 
   QTest::newRow("stored date") << QByteArray("24.03.1975\r\n") << "24.03.1975"
                                << "18892 Tage;" << QStringList{};
+  QTest::newRow("saved by an editor with a byte-order mark") << QByteArray(
+                                                                    "\xEF\xBB\xBF"
+                                                                    "24.03.1975\r\n")
+                                                             << "24.03.1975"
+                                                             << "18892 Tage;" << QStringList{};
   QTest::newRow("empty file") << QByteArray() << "01.01.1900"
                               << "46367 Tage;" << QStringList{};
   QTest::newRow("two lines, the last stays")
@@ -222,7 +232,8 @@ void FrmBioTest::hostileFileIsReadWithoutHarm_data() {
   QTest::newRow("binary") << binary << binary.mid(45) << 1;  // the last item after a comma
   QTest::newRow("NUL bytes") << QByteArray("24.03\0.1975", 11) << QByteArray("24.03\0.1975", 11)
                              << 1;
-  QTest::newRow("one megabyte line") << QByteArray(1 << 20, '7') << QByteArray(1 << 20, '7') << 1;
+  const QByteArray longest(static_cast<qsizetype>(kMaxBirthDateFileSize) - 2, '7');
+  QTest::newRow("the longest line read") << longest + "\r\n" << longest << 1;
   QTest::newRow("only commas") << QByteArray(",,,,,,") << QByteArray("01.01.1900") << 0;
   QTest::newRow("only blank lines")
       << QByteArray("\r\n\r\n \r\n\n") << QByteArray("01.01.1900") << 0;
@@ -614,7 +625,9 @@ void FrmBioTest::unreadableFileCountsAsNone() {
   QCOMPARE(Child<TextBox>("Text1")->Text(), QStringLiteral("01.01.1900"));
   QVERIFY(messages_.isEmpty());
 
-  // Neither can the read-only directory take the new file: the old one stays, the user is told.
+  // A date the user chose is saved; a read-only directory cannot take it: the old file stays,
+  // the user is told.
+  Child<TextBox>("Text1")->SetText(QStringLiteral("01.02.1980"));
   QFile::setPermissions(QStringLiteral("Bio.ini"), QFileDevice::ReadOwner);
   QFile::setPermissions(QStringLiteral("."), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   window_->close();
@@ -624,6 +637,79 @@ void FrmBioTest::unreadableFileCountsAsNone() {
   QFile file(QStringLiteral("Bio.ini"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), birth);
+}
+
+// A file over the size bound, or a FIFO, starts the program with the designed date and no
+// message. The exit keeps an unread date unless the user typed another; nothing replaces a FIFO.
+void FrmBioTest::fileThatCannotBeReadIsKeptUnlessTheUserChoseADate_data() {
+  QTest::addColumn<bool>("fifo");
+  QTest::addColumn<bool>("userChoseADate");
+  QTest::addColumn<QByteArray>("afterExit");  // the file's bytes; empty for the FIFO
+  QTest::addColumn<int>("messagesAtExit");
+
+  const QByteArray oversized(1 << 20, '7');
+  QTest::newRow("a megabyte, unchanged") << false << false << oversized << 0;
+  QTest::newRow("a megabyte, a date chosen") << false << true << QByteArray("24.03.1975\r\n") << 0;
+  QTest::newRow("a FIFO, unchanged") << true << false << QByteArray() << 1;
+  QTest::newRow("a FIFO, a date chosen") << true << true << QByteArray() << 1;
+}
+
+void FrmBioTest::fileThatCannotBeReadIsKeptUnlessTheUserChoseADate() {
+  QFETCH(bool, fifo);
+  QFETCH(bool, userChoseADate);
+  QFETCH(QByteArray, afterExit);
+  QFETCH(int, messagesAtExit);
+  if (fifo) {
+    QCOMPARE(mkfifo("Bio.ini", 0600), 0);
+    Start();
+  } else {
+    const QByteArray oversized(1 << 20, '7');
+    Start(&oversized);
+  }
+  QCOMPARE(Child<TextBox>("Text1")->Text(), QStringLiteral("01.01.1900"));
+  QVERIFY(messages_.isEmpty());
+  if (userChoseADate) {
+    QTest::keyClick(Child<TextBox>("Text1"), Qt::Key_End);
+    for (int i = 0; i < 10; ++i) {
+      QTest::keyClick(Child<TextBox>("Text1"), Qt::Key_Backspace);
+    }
+    QTest::keyClicks(Child<TextBox>("Text1"), QStringLiteral("24.03.1975"));
+  }
+  window_->close();
+  QVERIFY(!window_->isVisible());
+  QCOMPARE(messages_.size(), messagesAtExit);
+  struct stat status {};
+  QCOMPARE(lstat("Bio.ini", &status), 0);
+  if (fifo) {
+    QVERIFY(S_ISFIFO(status.st_mode));
+    QVERIFY(messages_[0].text.startsWith(QStringLiteral("Das Geburtsdatum konnte nicht")));
+  } else {
+    QFile file(QStringLiteral("Bio.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), afterExit);
+  }
+  QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+           QStringList{QStringLiteral("Bio.ini")});
+}
+
+// An empty Bio.ini beside a BIO.INI from another file system: the program reads and writes
+// Bio.ini, and BIO.INI keeps the only copy of its date.
+void FrmBioTest::otherSpellingsAreNeverDeleted() {
+  {
+    QFile file(QStringLiteral("BIO.INI"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("24.03.1975\r\n");
+  }
+  const QByteArray empty;
+  Start(&empty);
+  QCOMPARE(Child<TextBox>("Text1")->Text(), QStringLiteral("01.01.1900"));
+  window_->close();
+  for (const auto& [name, contents] :
+       {std::pair{"BIO.INI", "24.03.1975\r\n"}, std::pair{"Bio.ini", "01.01.1900\r\n"}}) {
+    QFile file(QString::fromLatin1(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(contents));
+  }
 }
 
 void FrmBioTest::exitSavesTheBirthDate() {
