@@ -1,19 +1,21 @@
 # The Debian package, built from the install rules with `cpack -G DEB` in the build directory.
 # Library dependencies are computed by dpkg-shlibdeps from the installed program; only what it
-# cannot see is named here: the fonts the layouts are measured for and Qt's German texts.
+# cannot see is named here: the fonts the layouts are measured for, Qt's German texts and its
+# Wayland platform (Debian 12's default desktop runs Wayland; without it Qt falls back to X).
 set(CPACK_PACKAGE_NAME "biorhythmus")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "biorhythm calculator with a German user interface")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Biorhythmus counts the days lived from a birth date to a target date and shows the\n"
-       "values of the three cycles Körper (23 days), Gefühl (28 days) and Geist (33 days) with\n"
-       "a chart of the 28 days around the target date, a month calendar and a short explanation.")
+       "Biorhythmus counts the days lived from a birth date to a target date and\n"
+       "shows the values of the three cycles Körper (23 days), Gefühl (28 days)\n"
+       "and Geist (33 days) with a chart of the 28 days around the target date,\n"
+       "a month calendar and a short explanation.")
 set(CPACK_PACKAGE_CONTACT "Biorhythmus maintainers <biorhythmus@example.org>")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-inter, fonts-urw-base35, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 
 include(CPack)

@@ -15,20 +15,33 @@
 namespace bio {
 namespace {
 
+// Control codes that edit when KeyPress lets them through, as in a classic text box.
+constexpr int kSelectAll = 1;  // Ctrl+A
+constexpr int kCopy = 3;       // Ctrl+C
 constexpr int kBackspace = 8;
+constexpr int kPaste = 22;  // Ctrl+V
+constexpr int kCut = 24;    // Ctrl+X
+constexpr int kUndo = 26;   // Ctrl+Z
 constexpr int kFirstPrintable = 32;
 
-// Keys that reach the clipboard or the undo history without typing a character.
-bool IsClipboardOrUndoKey(const QKeyEvent& event) {
-  return event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut) ||
-         event.matches(QKeySequence::Copy) || event.matches(QKeySequence::Undo) ||
-         event.matches(QKeySequence::Redo) || event.matches(QKeySequence::SelectAll);
+bool IsControlCode(uint character) {
+  return character < kFirstPrintable || character == 127;
 }
 
 // The character code a key stands for, as a classic text box reports it: printable characters,
-// backspace 8, Enter 13, Escape 27, Ctrl with a letter its control code (Ctrl+V 22). Nothing
-// for keys that type no character (arrows, Home, Delete, ...), which keep their editing use.
+// backspace 8, Enter 13, Escape 27, Ctrl with a letter its control code (Ctrl+V 22); the other
+// clipboard shortcuts (Shift+Insert, ...) the code of the same edit. Nothing for keys that type
+// no character (arrows, Home, Delete, ...), which keep their editing use.
 std::optional<int> KeyAsciiOf(const QKeyEvent& event) {
+  for (const auto& [shortcut, keyAscii] : {std::pair{QKeySequence::Paste, kPaste},
+                                           {QKeySequence::Copy, kCopy},
+                                           {QKeySequence::Cut, kCut},
+                                           {QKeySequence::Undo, kUndo},
+                                           {QKeySequence::SelectAll, kSelectAll}}) {
+    if (event.matches(shortcut)) {
+      return keyAscii;
+    }
+  }
   const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
   if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
     return std::nullopt;
@@ -51,7 +64,7 @@ std::optional<int> KeyAsciiOf(const QKeyEvent& event) {
     return std::nullopt;
   }
   const QList<uint> characters = event.text().toUcs4();
-  if (characters.isEmpty() || characters.front() < kFirstPrintable || characters.front() == 127) {
+  if (characters.isEmpty() || IsControlCode(characters.front())) {
     return std::nullopt;
   }
   return static_cast<int>(characters.front());
@@ -68,16 +81,21 @@ TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, &TextBox::Change);
 }
 
+// A pasted text brings in its characters only: its line ends, tabs and other control codes are
+// no keys (a pasted Ctrl+V would paste again).
 void TextBox::Type(const QString& characters) {
   for (const uint character : characters.toUcs4()) {
-    TypeCharacter(static_cast<int>(character));
+    if (!IsControlCode(character)) {
+      TypeCharacter(static_cast<int>(character));
+    }
   }
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
   const std::optional<int> keyAscii = KeyAsciiOf(*event);
   if (!keyAscii) {
-    if (IsClipboardOrUndoKey(*event) || (event->modifiers() & Qt::AltModifier)) {
+    // Redo could bring back a text KeyPress refused; Alt keys belong to access keys.
+    if (event->matches(QKeySequence::Redo) || (event->modifiers() & Qt::AltModifier)) {
       event->accept();
     } else {
       QLineEdit::keyPressEvent(event);
@@ -90,12 +108,30 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 
 void TextBox::TypeCharacter(int keyAscii) {
   emit KeyPress(keyAscii);
-  if (keyAscii == kBackspace) {
-    backspace();
-    return;
+  // The editing codes a handler lets through do their edit; other control codes edit nothing.
+  switch (keyAscii) {
+    case kBackspace:
+      backspace();
+      return;
+    case kSelectAll:
+      selectAll();
+      return;
+    case kCopy:
+      copy();
+      return;
+    case kCut:
+      cut();
+      return;
+    case kPaste:
+      Type(QApplication::clipboard()->text(QClipboard::Clipboard));
+      return;
+    case kUndo:
+      undo();
+      return;
+    default:
+      break;
   }
-  // Control codes that survive the handler edit nothing: they are not text.
-  if (keyAscii < kFirstPrintable || keyAscii == 127) {
+  if (IsControlCode(static_cast<uint>(keyAscii))) {
     return;
   }
   if (typingLimit_ > 0 && text().size() - selectedText().size() >= typingLimit_) {
@@ -191,9 +227,11 @@ void Label::SetBorder(bool border) {
 void Label::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
   if (border_) {
-    // Qt draws a plain frame in the caption's colour; the border keeps the theme's text colour.
+    // Qt draws a plain frame in the caption's colour. The border is black around a background
+    // of the label's own, as the classic toolkit drew it, and the theme's text colour otherwise.
     QPainter painter(this);
-    painter.setPen(QApplication::palette().color(QPalette::WindowText));
+    painter.setPen(autoFillBackground() ? QColor(Qt::black)
+                                        : QApplication::palette().color(QPalette::WindowText));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 }

@@ -1,16 +1,18 @@
 // The controls the windows are built from, each a Qt widget that behaves the way the windows'
 // event rules expect rather than the way Qt does by default:
 // - TextBox raises KeyPress with a character code before anything is inserted, and the handler
-//   can refuse the key by setting the code to 0. Clipboard, undo and control keys arrive as their
-//   control codes (Ctrl+V as 22) and are inserted only if the handler lets them through, which no
-//   handler does; pasting by menu or middle button goes through KeyPress character by character.
+//   can refuse the key by setting the code to 0. Clipboard, undo and select-all keys arrive as
+//   their control codes (Ctrl+V and Shift+Insert as 22) and do their edit only if the handler lets
+//   them through (a box without a handler keeps them); other control codes edit nothing. Every
+//   paste, by key, menu or middle button, types the text through KeyPress character by character.
 //   The maximum length limits typing only: text set by code is never cut.
 // - TextBox raises Change for every change of its text, by the user or by code, before the
 //   setting call returns; setting the text it already holds raises nothing.
 // - Button raises Click by mouse, Space or Enter, its access key, or Press() from code, and
 //   MouseMove while the mouse moves over it.
 // - Label optionally sizes itself to its caption, keeping the edge it is aligned to; its colours
-//   can change at any time, and its border keeps the theme's text colour whatever the caption's.
+//   can change at any time, and its border is black around a background of its own (the theme's
+//   text colour otherwise), whatever the caption's colour.
 // - PictureBox keeps what was drawn on it in a backing image at the screen's pixel ratio.
 #pragma once
 
@@ -89,7 +91,8 @@ class Label : public QLabel {
   QString Caption() const { return text(); }
   void SetCaption(const QString& caption);
   void SetAutoSize(bool autoSize);
-  // A single line around the label in the theme's text colour, whatever the caption's colour.
+  // A single line around the label: black around a background of its own, else in the theme's
+  // text colour; never in the caption's colour.
   void SetBorder(bool border);
 
   // The background fills the whole label, border included.

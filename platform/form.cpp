@@ -39,6 +39,20 @@ void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& co
   widget->setPalette(palette);
 }
 
+QFont ToQFont(const FontSpec& spec) {
+  const QString family = QString::fromLatin1(spec.family);
+  QFont font(family);
+  // Nimbus Roman, with the widths of Times, draws the thin strokes of "<" and ">" as dark as
+  // other captions, where Liberation Serif leaves them grey. Its bold face stands taller and
+  // would reach below the visible rows of the calendar's caption, so bold keeps the other.
+  if (family == QLatin1String("Times New Roman") && !spec.bold) {
+    font.setFamilies({QStringLiteral("Nimbus Roman"), family});
+  }
+  font.setPointSizeF(spec.points);
+  font.setBold(spec.bold);
+  return font;
+}
+
 Qt::Alignment ToQtAlignment(Alignment alignment) {
   switch (alignment) {
     case Alignment::kRight:
@@ -75,6 +89,9 @@ Form::Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget*
     : QWidget(parent, Qt::Window), border_(form.border) {
   SetTitle(QString::fromUtf8(form.title));
   setMouseTracking(true);
+  // Set on the window, the font is the controls' own: the application's font, which a desktop
+  // theme such as qt6ct replaces after start, no longer reaches them.
+  setFont(ToQFont(kDefaultFont));
   if (form.backColor) {
     SetPaletteColor(this, QPalette::Window, ToQColor(*form.backColor));
     setAutoFillBackground(true);
@@ -104,6 +121,12 @@ Form::~Form() {
 QWidget* Form::Create(const ControlSpec& row) {
   QWidget* parent = row.container ? Find(row.container, -1) : this;
   const QString caption = QString::fromUtf8(row.caption);
+  // A fixed background keeps its text black, as the classic toolkit drew it: a dark theme's
+  // light text would vanish on it. A colour the table names wins; the rest follows the theme.
+  const bool fixedBack = row.backColor && std::holds_alternative<Rgb>(*row.backColor);
+  const std::optional<QColor> foreColor =
+      row.foreColor ? std::optional(ToQColor(*row.foreColor))
+                    : (fixedBack ? std::optional(QColor(Qt::black)) : std::nullopt);
   QWidget* widget = nullptr;
   switch (row.kind) {
     case ControlKind::kLabel: {
@@ -113,8 +136,8 @@ QWidget* Form::Create(const ControlSpec& row) {
       if (row.backColor) {
         label->SetBackColor(ToQColor(*row.backColor));
       }
-      if (row.foreColor) {
-        label->SetForeColor(ToQColor(*row.foreColor));
+      if (foreColor) {
+        label->SetForeColor(*foreColor);
       }
       label->SetCaption(caption);
       widget = label;
@@ -150,6 +173,9 @@ QWidget* Form::Create(const ControlSpec& row) {
       if (row.backColor) {
         SetPaletteColor(list, QPalette::Base, ToQColor(*row.backColor));
       }
+      if (foreColor) {
+        SetPaletteColor(list, QPalette::Text, *foreColor);
+      }
       widget = list;
       break;
     }
@@ -173,10 +199,7 @@ QWidget* Form::Create(const ControlSpec& row) {
     widget->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
   }
   if (row.font.family) {
-    QFont font(QString::fromLatin1(row.font.family));
-    font.setPointSizeF(row.font.points);
-    font.setBold(row.font.bold);
-    widget->setFont(font);
+    widget->setFont(ToQFont(row.font));
   }
   SetControlGeometry(widget, row.left, row.top, row.width, row.height);
   if (row.autoSize) {

@@ -15,6 +15,7 @@
 //   belongs to that control (Qt would pass it on to the window).
 // - Unload runs once, whether the window is closed by its close box or by code.
 // - Resize also runs when the window moves to another screen, whose pixel ratio may differ.
+// - Controls without a font of their own take kDefaultFont, not the desktop's font.
 // - The outer size is the client area plus the frame the layout was designed for (120 x 405
 //   twips for a sizable window), whatever the window manager draws, so a layout that fills the
 //   window fits its client area on every desktop.
@@ -45,10 +46,14 @@ inline constexpr ThemeBase kThemeBase{};
 using ColorSpec = std::variant<Rgb, ThemeBase>;
 
 struct FontSpec {
-  const char* family = nullptr;  // nullptr: the program's default font
+  const char* family = nullptr;  // nullptr: kDefaultFont
   double points = 0;
   bool bold = false;
 };
+
+// The font of controls the table gives none: the classic toolkit's default. It is set on every
+// window, so a desktop font (which replaces the application's font) cannot change the layout.
+inline constexpr FontSpec kDefaultFont{"MS Sans Serif", 8.25};
 
 struct ControlSpec {
   const char* name;

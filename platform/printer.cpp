@@ -4,6 +4,7 @@
 #include <QPrinter>
 #include <optional>
 
+#include "platform/services.h"
 #include "platform/painter_surface.h"
 
 namespace bio {
@@ -17,6 +18,8 @@ class QtPrinterJob : public PrinterJob {
  public:
   // Starts the page on `printer_`, which is set up; false when the printer refuses.
   bool Begin() {
+    // A print queue lists the job, and a PDF viewer the document, under the program's name.
+    printer_.setDocName(QString::fromUtf8(kApplicationTitle));
     printer_.setResolution(kPrintResolution);
     printer_.setFullPage(false);
     if (!painter_.begin(&printer_)) {

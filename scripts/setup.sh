@@ -11,8 +11,12 @@ packages=(
   poppler-utils  # the printing tests read the printed PDF back
   xvfb xdotool  # the program on a real X server, ended from outside
   fonts-liberation2  # metric-compatible Times New Roman and Arial
+  fonts-inter fonts-urw-base35  # the sans serif of the controls; Nimbus Roman for Times
+  qt6ct  # the tests run the windows once under a desktop font of 14 points
+  qt6-wayland weston  # and on Wayland, in weston's headless compositor
   desktop-file-utils appstream  # validators of the desktop entry and the AppStream metadata
   dpkg-dev file  # cpack -G DEB computes the package's dependencies with dpkg-shlibdeps
+  lintian  # checks the built package
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -494,6 +495,15 @@ void FrmBioTest::printsTheChartIntoAPdf() {
     QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
   }
   QVERIFY(!text.contains(QStringLiteral("24.03.1975")));  // the chart alone
+
+  // A print queue lists the job under the document's title.
+  QProcess pdfinfo;
+  pdfinfo.start(QStringLiteral("pdfinfo"), {pdf});
+  QVERIFY(pdfinfo.waitForFinished());
+  const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+  QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Title: +Biorhythmus$"),
+                                            QRegularExpression::MultilineOption)),
+           qPrintable(info));
 }
 
 namespace {

@@ -180,7 +180,8 @@ void FormTest::keyPressComesFirstAndCanRefuse_data() {
   QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << 8 << "ab";
   QTest::newRow("enter") << int(Qt::Key_Return) << 0 << 13 << "abc";
   QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << 27 << "abc";
-  QTest::newRow("ctrl+v") << int(Qt::Key_V) << int(Qt::ControlModifier) << 22 << "abc";
+  // Let through, the clipboard codes edit: the paste types "zz" through KeyPress.
+  QTest::newRow("ctrl+v") << int(Qt::Key_V) << int(Qt::ControlModifier) << 22 << "abczz";
   QTest::newRow("ctrl+x") << int(Qt::Key_X) << int(Qt::ControlModifier) << 24 << "abc";
   QTest::newRow("ctrl+a") << int(Qt::Key_A) << int(Qt::ControlModifier) << 1 << "abc";
 }
@@ -209,9 +210,12 @@ void FormTest::editingKeysStillWork() {
   QTest::keyClick(text1, Qt::Key_Right);
   QTest::keyClick(text1, Qt::Key_D);
   QCOMPARE(text1->Text(), QStringLiteral("bdc"));
-  QCOMPARE(form_->events.filter("KeyPress").size(), 1);       // only the letter types
-  QTest::keyClick(text1, Qt::Key_Insert, Qt::ShiftModifier);  // paste by the other shortcut
-  QCOMPARE(text1->Text(), QStringLiteral("bdc"));
+  QCOMPARE(form_->events.filter("KeyPress").size(), 1);  // only the letter types
+  // The other paste shortcut arrives as Ctrl+V does.
+  QGuiApplication::clipboard()->setText(QStringLiteral("zz"));
+  QTest::keyClick(text1, Qt::Key_Insert, Qt::ShiftModifier);
+  QCOMPARE(text1->Text(), QStringLiteral("bdzzc"));
+  QCOMPARE(form_->events.filter("KeyPress").mid(1, 1), QStringList{"Text1_KeyPress 22"});
 }
 
 void FormTest::maximumLengthLimitsTypingOnly() {

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the program on Qt's Wayland platform inside weston's headless backend: first the real
+# program, whose window must appear with its content and which must print nothing (Wayland lets
+# no window place itself; the program leaves that to the compositor without a warning), then
+# the session test, which types a date, checks the chart and saves with "Beenden".
+# Usage: wayland_session.sh PROGRAM SESSION_TEST
+set -euo pipefail
+program=$1
+session_test=$2
+
+runtime=$(mktemp -d)
+work=$(mktemp -d)
+weston_pid=
+finish() {
+  if [[ -n $weston_pid ]]; then
+    kill "$weston_pid" 2>/dev/null || true
+    wait "$weston_pid" 2>/dev/null || true
+  fi
+  rm -rf "$runtime" "$work"
+}
+trap finish EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-biorhythmus QT_QPA_PLATFORM=wayland
+unset DISPLAY QT_LOGGING_RULES
+weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1280 --height=800 \
+  --idle-time=0 >"$runtime/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+  [[ -S $runtime/$WAYLAND_DISPLAY ]] && break
+  sleep 0.1
+done
+[[ -S $runtime/$WAYLAND_DISPLAY ]] || fail "weston did not start: $(cat "$runtime/weston.log")"
+
+# The real program, its protocol traced: the window gets its title and a drawn buffer.
+cd "$work"
+printf '24.03.1975\r\n' >Bio.ini
+status=0
+WAYLAND_DEBUG=client timeout -s TERM 3 "$program" 2>program.err || status=$?
+((status == 124)) || fail "the program ended by itself (status $status): $(cat program.err)"
+if grep -v '^\[' program.err >output; then
+  fail "the program printed: $(cat output)"
+fi
+grep -q 'xdg_toplevel@[0-9]*\.set_title("Biorhythmus für Geburtsdatum: 24.03.1975")' program.err ||
+  fail "no window titled with the stored birth date"
+grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' program.err || fail "the window drew nothing"
+echo "The program showed its window on Wayland and printed nothing."
+
+# The headless backend has no seat, so no keyboard: Qt's Wayland text input would then reach
+# for the missing input device on the first synthesised key and crash. The text boxes use no
+# input method anyway.
+QT_IM_MODULE=none "$session_test"
