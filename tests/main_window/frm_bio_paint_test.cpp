@@ -5,25 +5,11 @@
 
 #include "main_window/frm_bio.h"
 #include "platform/controls.h"
+#include "tests/support/paint_counter.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"
 
 namespace bio {
-namespace {
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    paints += event->type() == QEvent::Paint;
-    return false;
-  }
-};
-
-}  // namespace
 
 class FrmBioPaintTest : public QObject {
   Q_OBJECT

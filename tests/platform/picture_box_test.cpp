@@ -5,6 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "tests/support/paint_counter.h"
 #include "tests/support/test_main.h"
 
 namespace bio {
@@ -22,18 +23,6 @@ class ChartForm : public Form {
   ChartForm() : Form({"Test", 3300, 1800}, kControls) {}
 
   PictureBox* Picture() const { return Control<PictureBox>("Picture1"); }
-};
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    paints += event->type() == QEvent::Paint;
-    return false;
-  }
 };
 
 }  // namespace
