@@ -3,7 +3,6 @@
 // button reached by Tab and pressed by Space or Enter. Today is pinned per test; message boxes
 // are recorded.
 #include <QApplication>
-#include <QLocale>
 #include <QTest>
 
 #include "calendar/frm_kalender.h"
@@ -27,7 +26,6 @@ class CalendarAccessibilityTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
   void init();
   void cleanup();
 
@@ -54,10 +52,6 @@ class CalendarAccessibilityTest : public QObject {
   std::unique_ptr<WindowFixture> fixture_;
   FrmKalender* form_ = nullptr;
 };
-
-void CalendarAccessibilityTest::initTestCase() {
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-}
 
 void CalendarAccessibilityTest::init() {
   fixture_ = std::make_unique<WindowFixture>();

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QLocale>
 #include <QSet>
 #include <QTest>
 #include <memory>
@@ -45,7 +44,6 @@ class FrmKalenderTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
   void init();
   void cleanup();
 
@@ -85,10 +83,6 @@ class FrmKalenderTest : public QObject {
   std::unique_ptr<WindowFixture> fixture_;
   FrmKalender* form_ = nullptr;
 };
-
-void FrmKalenderTest::initTestCase() {
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-}
 
 void FrmKalenderTest::init() {
   fixture_ = std::make_unique<WindowFixture>();

@@ -49,7 +49,6 @@ class MainWindowAccessibilityTest : public QObject {
 };
 
 void MainWindowAccessibilityTest::init() {
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   fixture_ = std::make_unique<WindowFixture>();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFrame>
+#include <QLocale>
 #include <QPixmap>
 
 #include "platform/twips.h"
@@ -10,6 +11,8 @@ namespace bio {
 
 WindowFixture::WindowFixture() : previousDirectory_(QDir::currentPath()) {
   QDir::setCurrent(directory_.path());
+  // Afresh for every test, whatever locale an earlier test chose.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 WindowFixture::~WindowFixture() {

@@ -11,8 +11,8 @@
 namespace bio {
 
 // A fresh temporary directory as the working directory (the birth-date file is kept there),
-// today pinned to 13.12.2026 and message boxes recorded. Make one per test; the destructor
-// returns to the previous directory and removes the temporary one.
+// today pinned to 13.12.2026, the German locale, and message boxes recorded. Make one per test; the
+// destructor returns to the previous directory and removes the temporary one.
 class WindowFixture {
  public:
   WindowFixture();
