@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Configures build/ once and builds it (incremental: ninja re-runs CMake itself when a
-# CMakeLists.txt changed, so a build with nothing changed takes about a second).
+# Configures build/ (once, or afresh when its options changed) and builds it; a build with
+# nothing changed takes about a second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-[[ -f build/build.ninja ]] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source scripts/configure.sh
+Configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build

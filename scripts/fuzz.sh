@@ -16,8 +16,8 @@ targets=("$@")
 ((${#targets[@]} > 0)) || targets=(texts_fuzz birth_date_items_fuzz birth_date_file_fuzz month_grid_fuzz)
 
 bash scripts/setup.sh
-[[ -f build-fuzz/build.ninja ]] || cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBIO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+source scripts/configure.sh
+Configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz --target bio_fuzz
 mkdir -p build-fuzz/crashes build-fuzz/logs
 export UBSAN_OPTIONS=print_stacktrace=1

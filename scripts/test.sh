@@ -2,28 +2,25 @@
 # Builds everything and runs every test headless (Qt's offscreen platform): first the normal
 # build, then the same suite under AddressSanitizer (with leak detection) and
 # UndefinedBehaviorSanitizer, then a short run of each fuzz target. Any report fails the run.
-# Each build directory is configured once; later runs only build what changed.
+# Each build directory is configured once (afresh when its options change); later runs only build
+# what changed.
+# With --first-stage it stops after the normal build's suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-# Configures a build directory unless it is already configured.
-configure() {
-  local dir="$1"
-  shift
-  [[ -f "$dir/build.ninja" ]] || cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-}
+source scripts/configure.sh
 
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+[[ ${1:-} != --first-stage ]] || exit 0
 
 echo "== Sanitizers (build-asan)"
 # Unoptimised with assertions on: quicker to build, and every assertion checked as well.
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DBIO_SANITIZE=ON -DBIO_BENCHMARKS=OFF \
+Configure build-asan -DCMAKE_BUILD_TYPE=Debug -DBIO_SANITIZE=ON -DBIO_BENCHMARKS=OFF \
   -DBIO_DESKTOP=OFF
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 echo "== Fuzz targets, a few seconds each (build-fuzz; longer runs: scripts/fuzz.sh)"
-configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+Configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz --target bio_fuzz
 ctest --test-dir build-fuzz --label-regex fuzz --output-on-failure -j "$(nproc)"

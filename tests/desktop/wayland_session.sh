@@ -36,7 +36,8 @@ for _ in $(seq 100); do
 done
 [[ -S $runtime/$WAYLAND_DISPLAY ]] || fail "weston did not start: $(cat "$runtime/weston.log")"
 
-# The real program, its protocol traced: the window gets its title and a drawn buffer.
+# The real program, its protocol traced: the window gets its title and a drawn buffer. libwayland
+# names an object "xdg_toplevel@15" up to 1.22 and "xdg_toplevel#15" from 1.23 on.
 cd "$work"
 printf '24.03.1975\r\n' >Bio.ini
 status=0
@@ -45,9 +46,9 @@ WAYLAND_DEBUG=client timeout -s TERM 3 "$program" 2>program.err || status=$?
 if grep -v '^\[' program.err >output; then
   fail "the program printed: $(cat output)"
 fi
-grep -q 'xdg_toplevel@[0-9]*\.set_title("Biorhythmus für Geburtsdatum: 24.03.1975")' program.err ||
+grep -q 'xdg_toplevel[@#][0-9]*\.set_title("Biorhythmus für Geburtsdatum: 24.03.1975")' program.err ||
   fail "no window titled with the stored birth date"
-grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' program.err || fail "the window drew nothing"
+grep -q 'wl_surface[@#][0-9]*\.attach(wl_buffer[@#]' program.err || fail "the window drew nothing"
 echo "The program showed its window on Wayland and printed nothing."
 
 # The headless backend has no seat, so no keyboard: Qt's Wayland text input would then reach

@@ -444,7 +444,8 @@ void FrmBioTest::titleHints() {
 
 void FrmBioTest::accessKeysAndFocus() {
   Start();
-  QApplication::setActiveWindow(window_.get());
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
   QTRY_COMPARE(QApplication::focusWidget(), Child<QWidget>("Text2"));  // Activate
   QTest::keyClick(window_.get(), Qt::Key_G, Qt::AltModifier);
   QCOMPARE(QApplication::focusWidget(), Child<QWidget>("Text1"));

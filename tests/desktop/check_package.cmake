@@ -1,8 +1,9 @@
-# Builds the Debian package into a scratch directory and checks its relations: the libraries
-# computed by dpkg-shlibdeps (Qt among them) next to the fonts named by hand, Qt's German texts
-# and Wayland platform recommended; its copyright file in Debian's machine-readable form with
-# the licence of LICENSE; and lintian's verdict: no error, no warning. Run with -P;
-# CPACK_CONFIG, WORK_DIR, LICENSE_FILE and LINTIAN are passed by the test.
+# Builds the Debian package into a scratch directory and checks its relations: for every library
+# the program links, the package that ships it on this release (as dpkg-shlibdeps computes them,
+# whatever a release calls them), next to the fonts named by hand, Qt's German texts and Wayland
+# platform recommended; its copyright file in Debian's machine-readable form with the licence of
+# LICENSE; and lintian's verdict: no error, no warning. Run with -P; CPACK_CONFIG, WORK_DIR,
+# LICENSE_FILE, LINTIAN and FONT_PACKAGES are passed by the test.
 file(REMOVE_RECURSE "${WORK_DIR}")
 get_filename_component(cmakeDir "${CMAKE_COMMAND}" DIRECTORY)
 find_program(CPACK cpack HINTS "${cmakeDir}" REQUIRED)
@@ -15,13 +16,38 @@ if(NOT result EQUAL 0 OR NOT count EQUAL 1)
   message(FATAL_ERROR "cpack -G DEB made no package:\n${output}")
 endif()
 
+set(failures)
 execute_process(COMMAND ${DPKG_DEB} --field ${packages} Depends OUTPUT_VARIABLE depends)
 execute_process(COMMAND ${DPKG_DEB} --field ${packages} Recommends OUTPUT_VARIABLE recommends)
-set(failures)
-foreach(package IN ITEMS libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-inter
-                         fonts-urw-base35 fonts-liberation2)
+set(root "${WORK_DIR}/root")
+execute_process(COMMAND ${DPKG_DEB} --extract ${packages} ${root})
+
+# The packages of the libraries the program names, looked up in this system's dpkg database.
+find_program(READELF readelf REQUIRED)
+find_program(DPKG_QUERY dpkg-query REQUIRED)
+find_program(DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
+execute_process(COMMAND ${DPKG_ARCHITECTURE} -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE multiarch
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${READELF} --dynamic ${root}/usr/bin/biorhythmus OUTPUT_VARIABLE dynamic)
+string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
+set(libraryPackages)
+foreach(entry IN LISTS needed)
+  string(REGEX REPLACE "^Shared library: \\[(.+)\\]$" "\\1" soname "${entry}")
+  execute_process(COMMAND ${DPKG_QUERY} --search "*/${multiarch}/${soname}"
+                  OUTPUT_VARIABLE owners ERROR_QUIET)
+  string(REGEX MATCH "(^|\n)([a-z0-9.+-]+)[:,]" owner "${owners}")
+  if(NOT owner)
+    set(failures "${failures}\n  no package on this system ships ${soname}")
+  else()
+    list(APPEND libraryPackages "${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+if(NOT needed MATCHES "libQt6Widgets\\.so")
+  set(failures "${failures}\n  the program names no Qt Widgets library: ${needed}")
+endif()
+foreach(package IN LISTS libraryPackages FONT_PACKAGES)
   string(REPLACE "+" "\\+" pattern "${package}")
-  if(NOT depends MATCHES "(^|, )${pattern}( \\(|,|\n|$)")
+  if(NOT depends MATCHES "(^|, |\\| )${pattern}( \\(|,| \\||\n|$)")
     set(failures "${failures}\n  Depends lacks ${package}")
   endif()
 endforeach()
@@ -31,8 +57,6 @@ foreach(package IN ITEMS qt6-translations-l10n qt6-wayland)
   endif()
 endforeach()
 
-set(root "${WORK_DIR}/root")
-execute_process(COMMAND ${DPKG_DEB} --extract ${packages} ${root})
 set(copyright "${root}/usr/share/doc/biorhythmus/copyright")
 if(NOT EXISTS "${copyright}")
   set(failures "${failures}\n  no usr/share/doc/biorhythmus/copyright")

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the program and runs its whole suite (the test command's first stage) on Debian 13, in a
+# root made with debootstrap beside this machine's own system. As root, on any Debian machine.
+#
+# The root is kept in /var/cache/biorhythmus/debian13, outside the clone, so later runs reuse it,
+# its packages and its build directory; a fresh machine makes it anew (a few minutes). The mirror
+# is the one this machine's apt already uses.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+here="$(pwd)"
+
+suite=trixie
+cache=/var/cache/biorhythmus
+root="$cache/debian13"
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "The Debian 13 root needs root (debootstrap, chroot and mounts). Please run as root." >&2
+  exit 1
+fi
+
+# Runs a command up to three times, a minute apart: a mirror may drop a connection now and then.
+retry() {
+  local try
+  for try in 1 2 3; do
+    "$@" && return 0
+    ((try < 3)) || break
+    echo "   ... failed, trying again in 60 s ($try of 3)" >&2
+    sleep 60
+  done
+  return 1
+}
+
+# The Debian mirror this machine's apt uses, as apt itself reports it.
+Mirror() {
+  apt-cache policy | awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ { print $2; exit }'
+}
+
+MakeRoot() {
+  command -v debootstrap >/dev/null || {
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+  }
+  local mirror
+  mirror="$(Mirror)"
+  [[ -n $mirror ]] || {
+    echo "No Debian mirror found in this machine's apt configuration." >&2
+    exit 1
+  }
+  echo "== Making a Debian 13 root in $root from $mirror"
+  mkdir -p "$cache"
+  rm -rf "$root.new"
+  # A partial root is never taken for a finished one: it is made aside and moved into place.
+  retry debootstrap --variant=minbase "$suite" "$root.new" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
+    {
+      tail -n 20 "$cache/debootstrap.log" >&2
+      exit 1
+    }
+  mv "$root.new" "$root"
+}
+
+[[ -f $root/etc/debian_version ]] || MakeRoot
+
+mounted=()
+Unmount() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
+}
+trap Unmount EXIT
+Mount() {
+  mkdir -p "$root$2"
+  mount "${@:3}" "$1" "$root$2"
+  mounted+=("$root$2")
+}
+Mount proc /proc -t proc
+Mount sysfs /sys -t sysfs
+Mount /dev /dev --bind
+Mount devpts /dev/pts -t devpts -o newinstance,ptmxmode=0666
+Mount shm /dev/shm -t tmpfs
+Mount tmp /tmp -t tmpfs
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+# Packages installed into the root start no services of their own.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod +x "$root/usr/sbin/policy-rc.d"
+
+# The project as it is in this working tree (tracked and new files, not what git ignores). Files
+# keep their times, so the build inside the root rebuilds only what changed.
+mkdir -p "$root/project"
+git ls-files -z --cached --others --exclude-standard |
+  tar --null --files-from=- --ignore-failed-read -c -f - | tar -x -f - -C "$root/project"
+
+# The packages are installed by the project's own setup, as on any fresh Debian 13 machine.
+retry chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+  bash /project/scripts/setup.sh
+chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+  bash /project/scripts/test.sh --first-stage
+echo "Debian 13 ($(cat "$root/etc/debian_version")): every test passed in $here's tree."
