@@ -79,7 +79,25 @@ execute_process(COMMAND ${LINTIAN} --no-cfg --fail-on error,warning ${packages}
                 RESULT_VARIABLE lintianResult OUTPUT_VARIABLE lintianOutput
                 ERROR_VARIABLE lintianErrors)
 if(NOT lintianResult EQUAL 0)
-  set(failures "${failures}\n  lintian:\n${lintianOutput}${lintianErrors}")
+  # Debian 13's lintian runs "appstreamcli validate-tree", which fails on the one warning
+  # appstream_findings.cmake accepts, and says only that it failed. So that finding is accepted
+  # exactly when the same validator, run here on the package's tree, reports nothing else.
+  string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" lintianFindings "${lintianOutput}")
+  list(FILTER lintianFindings EXCLUDE REGEX "^\n?W: biorhythmus: appstream-metadata-validation-failed ")
+  set(appstreamAccepted FALSE)
+  find_program(APPSTREAMCLI appstreamcli)
+  if(NOT lintianFindings AND APPSTREAMCLI)
+    include(${CMAKE_CURRENT_LIST_DIR}/appstream_findings.cmake)
+    execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net --no-color ${root}
+                    OUTPUT_VARIABLE treeOutput ERROR_VARIABLE treeOutput)
+    appstream_findings("${treeOutput}" unexpected)
+    if(NOT unexpected AND treeOutput MATCHES "url-homepage-missing")
+      set(appstreamAccepted TRUE)
+    endif()
+  endif()
+  if(NOT appstreamAccepted)
+    set(failures "${failures}\n  lintian:\n${lintianOutput}${lintianErrors}")
+  endif()
 endif()
 if(failures)
   message(FATAL_ERROR "Package ${packages}:${failures}\nDepends: ${depends}")

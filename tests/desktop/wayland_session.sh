@@ -11,7 +11,9 @@ session_test=$2
 runtime=$(mktemp -d)
 work=$(mktemp -d)
 weston_pid=
+program_pid=
 finish() {
+  [[ -z $program_pid ]] || kill -KILL "$program_pid" 2>/dev/null || true
   if [[ -n $weston_pid ]]; then
     kill "$weston_pid" 2>/dev/null || true
     wait "$weston_pid" 2>/dev/null || true
@@ -37,18 +39,29 @@ done
 [[ -S $runtime/$WAYLAND_DISPLAY ]] || fail "weston did not start: $(cat "$runtime/weston.log")"
 
 # The real program, its protocol traced: the window gets its title and a drawn buffer. libwayland
-# names an object "xdg_toplevel@15" up to 1.22 and "xdg_toplevel#15" from 1.23 on.
+# names an object "xdg_toplevel@15" up to 1.22 and "xdg_toplevel#15" from 1.23 on. It is given up
+# to a minute to draw (a sanitizer build on a busy machine is slow), then asked to end.
 cd "$work"
 printf '24.03.1975\r\n' >Bio.ini
+WAYLAND_DEBUG=client "$program" 2>program.err &
+program_pid=$!
+drawn='wl_surface[@#][0-9]*\.attach(wl_buffer[@#]'
+for _ in $(seq 600); do
+  grep -q "$drawn" program.err && break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$program_pid" 2>/dev/null || fail "the program ended by itself: $(cat program.err)"
 status=0
-WAYLAND_DEBUG=client timeout -s TERM 3 "$program" 2>program.err || status=$?
-((status == 124)) || fail "the program ended by itself (status $status): $(cat program.err)"
+wait "$program_pid" || status=$?
+program_pid=
+((status == 0)) || fail "the program did not end cleanly on SIGTERM (status $status)"
 if grep -v '^\[' program.err >output; then
   fail "the program printed: $(cat output)"
 fi
 grep -q 'xdg_toplevel[@#][0-9]*\.set_title("Biorhythmus für Geburtsdatum: 24.03.1975")' program.err ||
   fail "no window titled with the stored birth date"
-grep -q 'wl_surface[@#][0-9]*\.attach(wl_buffer[@#]' program.err || fail "the window drew nothing"
+grep -q "$drawn" program.err || fail "the window drew nothing"
 echo "The program showed its window on Wayland and printed nothing."
 
 # The headless backend has no seat, so no keyboard: Qt's Wayland text input would then reach
