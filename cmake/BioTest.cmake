@@ -9,11 +9,12 @@ find_package(Qt6 REQUIRED COMPONENTS Test Gui)
 set(BIO_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false")
 if(BIO_SANITIZE)
-  # Stop at the first report of either sanitizer; a leak fails the test at exit. Qt on the
-  # offscreen platform leaks nothing the tests reach, so no leak is suppressed.
+  # Stop at the first report of either sanitizer; a leak fails the test at exit, except the few
+  # that lie wholly in a system library, each named in lsan_suppressions.txt.
   list(APPEND BIO_TEST_ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1"
-    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt:print_suppressions=0")
 endif()
 
 function(bio_add_test name)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and runs its whole suite (the test command's first stage) on Debian 13, in a
 # root made with debootstrap beside this machine's own system. As root, on any Debian machine.
+# With --all it runs all three stages of the test command there (sanitizers and fuzzing too).
 #
 # The root is kept in /var/cache/biorhythmus/debian13, outside the clone, so later runs reuse it,
 # its packages and its build directory; a fresh machine makes it anew (a few minutes). The mirror
@@ -9,6 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 here="$(pwd)"
 
+stages=--first-stage
+[[ ${1:-} != --all ]] || stages=
 suite=trixie
 cache=/var/cache/biorhythmus
 root="$cache/debian13"
@@ -92,5 +95,5 @@ git ls-files -z --cached --others --exclude-standard |
 retry chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
   bash /project/scripts/setup.sh
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-  bash /project/scripts/test.sh --first-stage
+  bash /project/scripts/test.sh $stages
 echo "Debian 13 ($(cat "$root/etc/debian_version")): every test passed in $here's tree."
