@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "platform/painter_surface.h"
 #include "platform/twips.h"
@@ -266,6 +267,16 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
 }
 
 void PictureBox::Draw(const std::function<void(DrawingSurface&)>& draw) {
+  if (!isVisible()) {
+    pending_ = draw;
+    return;
+  }
+  pending_ = nullptr;
+  Render(draw);
+  update();
+}
+
+void PictureBox::Render(const std::function<void(DrawingSurface&)>& draw) {
   const QSize size = contentsRect().size();
   const qreal ratio = devicePixelRatioF();
   const QSize pixels = (QSizeF(size) * ratio).toSize();
@@ -279,10 +290,12 @@ void PictureBox::Draw(const std::function<void(DrawingSurface&)>& draw) {
     PainterSurface surface(painter, size.width(), size.height(), logicalDpiX(), backColor_);
     draw(surface);
   }
-  update();
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {
+  if (pending_) {
+    Render(std::exchange(pending_, nullptr));
+  }
   QFrame::paintEvent(event);
   QPainter painter(this);
   const QRect inner = contentsRect();

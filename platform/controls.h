@@ -119,15 +119,20 @@ class PictureBox : public QFrame {
   void SetBackColor(QColor color) { backColor_ = color; }
 
   // Draws with `draw` into the backing image, at the screen's pixel ratio, then shows it; every
-  // repaint shows that image and draws nothing anew.
+  // repaint shows that image and draws nothing anew. While the box is hidden, only the last
+  // drawing asked for is kept and drawn at the first paint: the start-up sequence redraws a
+  // window nobody sees several times.
   void Draw(const std::function<void(DrawingSurface&)>& draw);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void Render(const std::function<void(DrawingSurface&)>& draw);
+
   QColor backColor_{Qt::white};
   QImage image_;
+  std::function<void(DrawingSurface&)> pending_;
 };
 
 class ListBox : public QListWidget {

@@ -321,7 +321,11 @@ void FormTest::pictureKeepsItsDrawingAtThePixelRatio() {
   picture.SetBackColor(QColor(0, 0, 0));
   int innerWidth = 0;
   int innerHeight = 0;
+  int drawings = 0;
+  // While hidden, a drawing is only kept: the last one asked for is drawn once, when shown.
+  picture.Draw([&](DrawingSurface&) { ++drawings; });
   picture.Draw([&](DrawingSurface& surface) {
+    ++drawings;
     innerWidth = surface.InnerWidth();
     innerHeight = surface.InnerHeight();
     surface.Clear();
@@ -329,9 +333,11 @@ void FormTest::pictureKeepsItsDrawingAtThePixelRatio() {
     surface.SetDrawWidth(2);
     surface.Line(0, 375, 1500, 375);
   });
+  QCOMPARE(drawings, 0);
+  const QImage image = Shown(picture);
+  QCOMPARE(drawings, 1);
   QCOMPARE(innerWidth, 1500);
   QCOMPARE(innerHeight, 750);
-  const QImage image = Shown(picture);
   QCOMPARE(image.size(), QSize(100, 50) * image.devicePixelRatio());
   const int ratio = qRound(image.devicePixelRatio());
   QCOMPARE(image.pixelColor(10 * ratio, 25 * ratio), QColor(255, 0, 0));
