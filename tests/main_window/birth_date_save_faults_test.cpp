@@ -1,6 +1,11 @@
-// Saving when the disk fails it: a file system that cannot sync, or a directory that cannot be
-// read, still saves; the calls as recorded show their order; another save squeezed in at the
-// worst moments shows that no save removes a running one's file.
+// Saving when the disk fails it. The file's save itself: a file system that cannot sync, or a
+// directory that cannot be read, still saves; the calls as recorded show their order; another
+// save squeezed in at the worst moments shows that no save removes a running one's file. Through
+// the store: every step of a save (creating the temporary file, writing, syncing it, closing
+// it, renaming it, opening and syncing the directory) made to fail with each errno a full disk,
+// a quota, a broken disk or a size limit gives, for the real date and for a long text. Before
+// the rename the old file stays byte for byte; after it the new file is named but not known to
+// be durable; either way the save says it failed and no temporary file is left.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "main_window/birth_date_file.h"
+#include "main_window/birth_date_store.h"
 #include "tests/fault_injection/fault_injection.h"
 #include "tests/support/scratch.h"
 
@@ -123,6 +129,65 @@ TEST_F(BirthDateSaveFaultsTest, ASaveRunningMeanwhileNeverRemovesThisSavesFile) 
     EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
     EXPECT_EQ(Names(), "Bio.ini");
   }
+}
+
+// A store loaded from `directory`, the box changed to `text`.
+BirthDateStore Changed(const std::string& directory, const std::string& text) {
+  BirthDateStore store(directory);
+  store.Loaded(store.Load().back());
+  store.Change(text);
+  return store;
+}
+
+struct Step {
+  const char* name;
+  Call call;
+  int nth;  // among the save's calls of that kind in the directory, as above
+  bool afterRename;
+};
+
+TEST_F(BirthDateSaveFaultsTest, EveryFailedStepIsReportedAndLeavesOneWholeFile) {
+  const Step kSteps[] = {
+      {"open", Call::kOpen, 1, false},
+      {"write", Call::kWrite, 1, false},
+      {"fsync", Call::kFsync, 1, false},
+      {"close", Call::kClose, 1, false},
+      {"rename", Call::kRename, 1, false},
+      {"open of the directory", Call::kOpen, 2, true},
+      {"fsync of the directory", Call::kFsync, 2, true},
+  };
+  const std::pair<const char*, int> errors[] = {
+      {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO}, {"EFBIG", EFBIG}};
+  const std::pair<const char*, std::string> texts[] = {
+      {"the real date", "01.02.1980"}, {"60000 characters", std::string(60000, '1')}};
+  for (const Step& step : kSteps) {
+    for (const auto& [errorName, error] : errors) {
+      for (const auto& [textName, text] : texts) {
+        SCOPED_TRACE(std::string(step.name) + " " + errorName + ", " + textName);
+        Put("Bio.ini", kStored);
+        BirthDateStore store = Changed(directory_, text);
+        fault_injection::FailNth(step.call, step.nth, error, real_);
+        EXPECT_FALSE(store.Save());
+        EXPECT_EQ(fault_injection::Injected(), 1);
+        EXPECT_TRUE(store.Failed());
+        EXPECT_EQ(Get("Bio.ini"), step.afterRename ? text + "\r\n" : kStored);
+        EXPECT_EQ(Names(), "Bio.ini");
+      }
+    }
+  }
+}
+
+// A failed save of an accepted date is the store's to remember; the next save that succeeds
+// clears it.
+TEST_F(BirthDateSaveFaultsTest, AFailedEarlySaveIsRememberedUntilASaveSucceeds) {
+  BirthDateStore store = Changed(directory_, "01.02.1980");
+  fault_injection::FailNth(Call::kWrite, 1, ENOSPC, real_);
+  EXPECT_FALSE(store.SaveAccepted());
+  EXPECT_TRUE(store.Failed());
+  EXPECT_EQ(Get("Bio.ini"), kStored);
+  EXPECT_TRUE(store.Save());
+  EXPECT_FALSE(store.Failed());
+  EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
 }
 
 }  // namespace
