@@ -178,7 +178,7 @@ void FrmBio::Form_MouseMove() {
 }
 
 void FrmBio::Form_Unload() {
-  if (!SaveBirthDate()) {
+  if (!birthDateStore_.Save()) {
     services_.MsgBox(
         QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
             .arg(QDir::current().filePath(QString::fromLocal8Bit(birthDateStore_.FileName()))));
@@ -194,8 +194,9 @@ void FrmBio::Form_Unload() {
 void FrmBio::Text1_Change() {
   birthDateStore_.Change(ToFileText(Text1->Text()));
   SetTitle(BirthTitle());
-  if (Text1->Text().size() == 10) {
-    Compute();
+  if (Text1->Text().size() == 10 && Compute()) {
+    // The exit tells the user if saving fails; while typing, a message would only disturb.
+    birthDateStore_.SaveAccepted();
   }
 }
 
@@ -354,10 +355,6 @@ void FrmBio::LoadBirthDate() {
   }
   SetTitle(BirthTitle());
   birthDateStore_.Loaded(ToFileText(Text1->Text()));
-}
-
-bool FrmBio::SaveBirthDate() {
-  return birthDateStore_.Save();
 }
 
 // A secondary window is created when first asked for and discarded when closed; asked for while

@@ -10,7 +10,9 @@
 // The chart is drawn into Picture1's image on Resize and after each successful Compute; a
 // repaint only shows that image.
 //
-// The birth date is kept by a BirthDateStore, which the window tells what Text1 holds.
+// The birth date is kept by a BirthDateStore, which the window tells what Text1 holds. A birth
+// date that Compute accepts in Text1_Change is saved at once, so it outlives a kill, a crash or
+// the display's loss; a failure there shows nothing while the user types.
 //
 // Start (Form_Load): centre, dark colours, today as the target date, the birth date from the
 // birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or the end of the
@@ -41,11 +43,6 @@ class FrmBio : public Form {
  public:
   // Asks `services` for today, message boxes and the printer, and hands them on to the calendar.
   explicit FrmBio(Services& services = SystemServices(), QWidget* parent = nullptr);
-
-  // Saves the birth date as the exit sequence does, without telling the user anything; false
-  // when it could not be written. Reads the store alone, no widget, so it may run while the
-  // process ends.
-  bool SaveBirthDate();
 
  protected:
   void Form_Load() override;
