@@ -9,7 +9,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   bio::SetUpApplication(application);
   bio::FrmBio frmBio;
-  bio::EndOnRequest([&frmBio] { frmBio.Unload(); }, [&frmBio] { frmBio.SaveBirthDate(); });
+  bio::EndOnRequest([&frmBio] { frmBio.Unload(); });
   frmBio.Show();
   const int exitCode = QApplication::exec();
   // Whatever ended the loop, the exit sequence has run once (it runs only once).

@@ -1,8 +1,10 @@
-// Any bytes as the birth-date file, through the program's load and save on a real file system:
-// start (read the file, take its items as the main window does), then exit without a change.
-// The file must then hold exactly the date the window showed and a CR LF, byte for byte: the
-// last item, or the designed date when the file held none. A file over the size bound must be
-// left untouched. The first byte of the input picks whether it is padded past the bound.
+// Any bytes as the birth-date file, through the store's load and saves on a real file system:
+// start (read the file, hand its texts to the box as the main window does), then the box's date
+// accepted as it stands, then exit without a change. Loading and accepting the date the file
+// gives must leave the file byte for byte; the exit must then leave exactly the date the window
+// showed and a CR LF: the last item, or the designed date when the file held none. A file over
+// the size bound must be left untouched. The first byte of the input picks whether it is padded
+// past the bound.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,7 +17,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "main_window/birth_date_file.h"
-#include "main_window/birth_date_items.h"
+#include "main_window/birth_date_store.h"
 
 namespace bio {
 namespace {
@@ -58,19 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = Directory() + "/Bio.ini";
   Put(path, contents);
 
-  const StoredBirthDate stored = ReadBirthDateFile(Directory());
-  BIO_FUZZ_CHECK(stored.name == "Bio.ini");
-  if (oversized) {
-    BIO_FUZZ_CHECK(stored.kind == StoredBirthDate::Kind::kUnreadable);
-    BIO_FUZZ_CHECK(Get(path) == contents);  // an unchanged date is not saved over it
-    return 0;
+  BirthDateStore store(Directory());
+  std::string shown(kDefaultBirthDate);
+  for (const std::string& text : store.Load()) {
+    store.Change(text);
+    shown = text;
   }
-  BIO_FUZZ_CHECK(stored.kind == StoredBirthDate::Kind::kRead && stored.contents == contents);
-  std::string shown = "01.01.1900";
-  for (const std::string& item : BirthDateItems(stored.contents)) {
-    shown = item;
-  }
-  BIO_FUZZ_CHECK(WriteBirthDateFile(Directory(), stored.name, shown));
-  BIO_FUZZ_CHECK(Get(path) == shown + "\r\n");
+  store.Loaded(shown);
+  BIO_FUZZ_CHECK(store.FileName() == "Bio.ini");
+  BIO_FUZZ_CHECK(store.SaveAccepted() && Get(path) == contents);
+  BIO_FUZZ_CHECK(store.Found() ==
+                 (oversized ? StoredBirthDate::Kind::kUnreadable : StoredBirthDate::Kind::kRead));
+  BIO_FUZZ_CHECK(store.Save());
+  // An unchanged date is not saved over a file that could not be read.
+  BIO_FUZZ_CHECK(Get(path) == (oversized ? contents : shown + "\r\n"));
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace bio {
@@ -31,6 +32,7 @@ struct DirectoryCloser {
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() {
@@ -130,9 +132,10 @@ bool IsTemporaryName(std::string_view name, std::string_view base) {
 }
 
 // Removes the temporary files of saves that never finished. A save holds a lock on its file
-// from creating it to renaming it, and the system drops the lock when a process dies, so a
-// temporary file that can be locked belongs to no running save. A file system without locks
-// keeps its leftovers.
+// from creating it until it has renamed it, and the system drops the lock when a process dies,
+// so a temporary file that can be locked belongs to no running save (one locked here the moment
+// after its save created it is made anew by that save, see CreateTemporary). A file system
+// without locks keeps its leftovers.
 void RemoveLeftovers(const std::string& directory, std::string_view base) {
   for (const std::string& name : EntryNames(directory)) {
     if (!IsTemporaryName(name, base)) {
@@ -159,6 +162,39 @@ std::string RandomSuffix() {
     suffix += kSuffixCharacters[pick(generator)];
   }
   return suffix;
+}
+
+// Creates and locks a new temporary file "<base>.save-XXXXXX" in `directory`, and names it in
+// `path`. Another save may have found it unlocked in the moment between creating and locking
+// and removed it as a leftover; the lock waits for that removal, and a file no longer linked is
+// replaced by a new one. Where locks are missing, the file stays unlocked.
+Descriptor CreateTemporary(const std::string& directory, std::string_view base, std::string& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = directory + '/' + std::string(base) + std::string(kTemporaryInfix) + RandomSuffix();
+    Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+      if (errno != EEXIST) {
+        return file;
+      }
+      continue;
+    }
+    struct stat status {};
+    if (flock(file.get(), LOCK_EX) != 0 || fstat(file.get(), &status) != 0 || status.st_nlink > 0) {
+      return file;
+    }
+  }
+  return Descriptor(-1);
+}
+
+// After a rename, the directory holds the new name only in memory until it is synced as well.
+// A directory the process may not read is synced with the rest of its file system, through the
+// renamed file.
+bool SyncDirectory(const std::string& directory, int renamedFile) {
+  const Descriptor entries(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (entries.get() < 0) {
+    return errno == EACCES && syncfs(renamedFile) == 0;
+  }
+  return Sync(entries.get());
 }
 
 // The file a save replaces: the path itself, or the regular file a link at the path names.
@@ -231,37 +267,32 @@ bool WriteBirthDateFile(const std::string& directory, const std::string& name,
     return false;
   }
   const std::size_t slash = target->rfind('/');
-  const std::string targetDirectory = slash == std::string::npos ? "." : target->substr(0, slash);
+  const std::string targetDirectory = slash == std::string::npos ? "."
+                                      : slash == 0               ? "/"
+                                                                 : target->substr(0, slash);
   const std::string base = slash == std::string::npos ? *target : target->substr(slash + 1);
   RemoveLeftovers(targetDirectory, base);
 
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = targetDirectory + '/' + base + std::string(kTemporaryInfix) + RandomSuffix();
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) {
-      return false;
-    }
-  }
-  if (fd < 0) {
+  Descriptor file = CreateTemporary(targetDirectory, base, temporary);
+  if (file.get() < 0) {
     return false;
   }
-  Descriptor file(fd);
-  // The lock tells other saves that this file is in use; where locks are missing, it is not.
-  flock(file.get(), LOCK_EX | LOCK_NB);
   if (mode) {
     // Keeps the file's permissions; a file system without them (FAT) loses nothing by refusing.
     fchmod(file.get(), *mode);
   }
   std::string contents(text);
   contents += "\r\n";
-  const bool saved = WriteAll(file.get(), contents) && Sync(file.get()) && file.Close() &&
-                     rename(temporary.c_str(), target->c_str()) == 0;
-  if (!saved) {
+  // The lock belongs to the open file, not to a descriptor: this second one keeps it while the
+  // first is closed (which still reports a write the file system failed late), past the rename.
+  const Descriptor locked(fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+  if (!WriteAll(file.get(), contents) || !Sync(file.get()) || !file.Close() ||
+      rename(temporary.c_str(), target->c_str()) != 0) {
     unlink(temporary.c_str());
+    return false;
   }
-  return saved;
+  return SyncDirectory(targetDirectory, locked.get());
 }
 
 }  // namespace bio

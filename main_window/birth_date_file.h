@@ -6,10 +6,12 @@
 // directory, device, FIFO or socket of that name (or a link to one) is never opened, so starting
 // neither blocks nor reads without end. A link to a regular file stays; its target is updated.
 //
-// Saving writes a temporary file beside the file, syncs it and renames it over the file, and
-// checks each step: whatever fails (a full disk, a quota, an I/O error), the old file stays byte
-// for byte. The temporary file is "<name>.save-XXXXXX", locked while it is written; one that a
-// killed program left behind is unlocked and is removed by the next save.
+// Saving writes a temporary file beside the file, syncs it, renames it over the file and syncs
+// the directory, and checks each step: whatever fails before the rename (a full disk, a quota, an
+// I/O error), the old file stays byte for byte; a save is reported done only once the directory
+// holds the new name durably. The temporary file is "<name>.save-XXXXXX", locked from its
+// creation until it is renamed; one that a killed program left behind is unlocked and is removed
+// by the next save, and a running save's file never is.
 //
 // Standard library and POSIX only, in a library of its own (bio_birth_date_file) with the item
 // splitting, which the main window and the fuzz targets link.
@@ -42,7 +44,8 @@ struct StoredBirthDate {
 StoredBirthDate ReadBirthDateFile(const std::string& directory);
 
 // Replaces the file `name` in `directory` with `text` and a CR LF line end. False when it could
-// not be written, in which case the file is as it was.
+// not be written, in which case the file is as it was, or when the directory could not be synced
+// after the rename (the file then holds the new text, which a power cut may still undo).
 bool WriteBirthDateFile(const std::string& directory, const std::string& name,
                         std::string_view text);
 

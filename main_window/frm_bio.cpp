@@ -5,8 +5,7 @@
 
 #include "calendar/frm_kalender.h"
 #include "info/frm_info.h"
-#include "main_window/birth_date_file.h"
-#include "main_window/birth_date_items.h"
+#include "main_window/birth_date_store.h"
 #include "model/date_text.h"
 #include "model/number_text.h"
 #include "platform/application.h"
@@ -100,6 +99,14 @@ QString ChartDescription(DayNumber targetDay, const std::string& dayValuesLine) 
       .arg(ToQString(LongDateText(targetDay)), values.join(QStringLiteral(", ")));
 }
 
+// The birth-date file is 8-bit text; Latin-1 gives each byte one character and back, unchanged.
+QString FromFileText(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string ToFileText(const QString& text) {
+  return text.toLatin1().toStdString();
+}
+
 // Date boxes take digits, the full stop and backspace; every other key is refused.
 void DateKeyFilter(int& keyAscii) {
   const bool allowed = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == '.' || keyAscii == 8;
@@ -171,10 +178,10 @@ void FrmBio::Form_MouseMove() {
 }
 
 void FrmBio::Form_Unload() {
-  if (!SaveBirthDate()) {
+  if (!birthDateStore_.Save()) {
     services_.MsgBox(
         QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
-            .arg(QDir::current().filePath(QString::fromLocal8Bit(storedBirthDate_.name))));
+            .arg(QDir::current().filePath(QString::fromLocal8Bit(birthDateStore_.FileName()))));
   }
   for (Form* other : {static_cast<Form*>(frmInfo_), static_cast<Form*>(frmKalender_)}) {
     if (other) {
@@ -185,10 +192,11 @@ void FrmBio::Form_Unload() {
 }
 
 void FrmBio::Text1_Change() {
-  birthDateChanged_ = true;
+  birthDateStore_.Change(ToFileText(Text1->Text()));
   SetTitle(BirthTitle());
-  if (Text1->Text().size() == 10) {
-    Compute();
+  if (Text1->Text().size() == 10 && Compute()) {
+    // The exit tells the user if saving fails; while typing, a message would only disturb.
+    birthDateStore_.SaveAccepted();
   }
 }
 
@@ -341,27 +349,12 @@ void FrmBio::StepTargetDate(int days) {
 }
 
 void FrmBio::LoadBirthDate() {
-  storedBirthDate_ = ReadBirthDateFile(".");
-  if (storedBirthDate_.kind != StoredBirthDate::Kind::kRead) {
-    Text1->SetText(QStringLiteral("01.01.1900"));
-  } else {
-    // The file is 8-bit text; Latin-1 gives each byte one character and back, unchanged.
-    for (const std::string& item : BirthDateItems(storedBirthDate_.contents)) {
-      Text1->SetText(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
-      SetTitle(BirthTitle());
-    }
+  for (const std::string& text : birthDateStore_.Load()) {
+    Text1->SetText(FromFileText(text));
+    SetTitle(BirthTitle());
   }
   SetTitle(BirthTitle());
-  birthDateChanged_ = false;
-}
-
-// A stored date that could not be read stays as it is unless the user chose another one. A
-// directory, device or FIFO of the file's name is never replaced: its save always fails.
-bool FrmBio::SaveBirthDate() {
-  if (storedBirthDate_.kind == StoredBirthDate::Kind::kUnreadable && !birthDateChanged_) {
-    return true;
-  }
-  return WriteBirthDateFile(".", storedBirthDate_.name, Text1->Text().toLatin1().toStdString());
+  birthDateStore_.Loaded(ToFileText(Text1->Text()));
 }
 
 // A secondary window is created when first asked for and discarded when closed; asked for while

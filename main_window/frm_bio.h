@@ -10,9 +10,14 @@
 // The chart is drawn into Picture1's image on Resize and after each successful Compute; a
 // repaint only shows that image.
 //
+// The birth date is kept by a BirthDateStore, which the window tells what Text1 holds. A birth
+// date that Compute accepts in Text1_Change is saved at once, so it outlives a kill, a crash or
+// the display's loss; a failure there shows nothing while the user types.
+//
 // Start (Form_Load): centre, dark colours, today as the target date, the birth date from the
 // birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or the end of the
-// desktop session): save the birth date, close the other windows, end the program.
+// desktop session): save the birth date (the user is told if that fails), close the other
+// windows, end the program.
 //
 // Today's date, message boxes and the printer come from the Services the window is handed (the
 // system's unless a test hands in its own), and the calendar is handed the same.
@@ -21,7 +26,7 @@
 #include <QPointer>
 #include <string>
 
-#include "main_window/birth_date_file.h"
+#include "main_window/birth_date_store.h"
 #include "main_window/chart.h"
 #include "model/biorhythm.h"
 #include "platform/form.h"
@@ -38,10 +43,6 @@ class FrmBio : public Form {
  public:
   // Asks `services` for today, message boxes and the printer, and hands them on to the calendar.
   explicit FrmBio(Services& services = SystemServices(), QWidget* parent = nullptr);
-
-  // Writes Text1 to the birth-date file as the exit sequence does, without telling the user
-  // anything; false when it could not be written.
-  bool SaveBirthDate();
 
  protected:
   void Form_Load() override;
@@ -100,9 +101,8 @@ class FrmBio : public Form {
   QPointer<FrmInfo> frmInfo_;
   QPointer<FrmKalender> frmKalender_;
 
-  // The birth-date file as found at start, and whether the user has changed Text1 since.
-  StoredBirthDate storedBirthDate_;
-  bool birthDateChanged_ = false;
+  // The birth date as kept in the birth-date file, and Text1's text.
+  BirthDateStore birthDateStore_;
 
   BioState state_;
   // The base of the curve colours: kDarkScheme or kLightScheme.

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <utility>
 
 namespace bio {
 namespace {
@@ -19,17 +17,6 @@ namespace {
 constexpr std::array kEndSignals{SIGTERM, SIGINT, SIGHUP};
 
 int signalPipe[2] = {-1, -1};
-
-std::function<void()>& LastStep() {
-  static std::function<void()> lastStep;
-  return lastStep;
-}
-
-extern "C" void RunLastStep() {
-  if (const std::function<void()> lastStep = std::exchange(LastStep(), nullptr)) {
-    lastStep();
-  }
-}
 
 extern "C" void WriteSignalToPipe(int signalNumber) {
   const int savedErrno = errno;
@@ -41,11 +28,8 @@ extern "C" void WriteSignalToPipe(int signalNumber) {
 
 }  // namespace
 
-void EndOnRequest(std::function<void()> exitSequence, std::function<void()> lastStep) {
+void EndOnRequest(std::function<void()> exitSequence) {
   QCoreApplication* application = QCoreApplication::instance();
-  LastStep() = std::move(lastStep);
-  std::atexit(RunLastStep);
-  QObject::connect(application, &QCoreApplication::aboutToQuit, [] { LastStep() = nullptr; });
   QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, application,
                    [exitSequence](QSessionManager&) { exitSequence(); });
 

@@ -3,9 +3,9 @@
 // "Beenden" would, so a date typed in this run is saved and the program ends with 0. The signal
 // handlers only write a byte to a pipe; Qt is called from the loop, never from a handler.
 //
-// A lost connection to the display is no request: Qt ends the program at once with exit(1).
-// `lastStep` then runs from exit, with the windows gone from the screen: it may save, but must
-// show nothing. It does not run once the event loop has ended normally.
+// A lost connection to the display is no request: Qt ends the program at once (exit or _exit,
+// depending on the platform), and nothing of the program runs any more. What must outlive that
+// is saved before, while the program runs.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,6 @@
 namespace bio {
 
 // Call once, after the QApplication is created.
-void EndOnRequest(std::function<void()> exitSequence, std::function<void()> lastStep);
+void EndOnRequest(std::function<void()> exitSequence);
 
 }  // namespace bio

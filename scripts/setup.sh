@@ -14,6 +14,7 @@ packages=(
   fonts-inter fonts-urw-base35  # the sans serif of the controls; Nimbus Roman for Times
   qt6ct  # the tests run the windows once under a desktop font of 14 points
   qt6-wayland weston  # and on Wayland, in weston's headless compositor
+  dbus-daemon at-spi2-core libglib2.0-bin  # there a test types through the accessibility bus
   desktop-file-utils appstream  # validators of the desktop entry and the AppStream metadata
   dpkg-dev file  # cpack -G DEB computes the package's dependencies with dpkg-shlibdeps
   lintian  # checks the built package

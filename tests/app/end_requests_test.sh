@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program on a real X server, ended from outside after the user has typed a new birth
-# date: SIGTERM, SIGINT and SIGHUP run the exit sequence (the date is saved, exit code 0), and a
-# lost X connection still saves it before Qt ends the program (with Qt's exit code 1).
+# date: SIGTERM, SIGINT and SIGHUP run the exit sequence (the date is saved, exit code 0); after
+# SIGKILL, which nothing can answer, and after a lost X connection, on which Qt ends the program
+# at once (with its exit code 1), the date is there all the same: it was saved when it was
+# complete.
 # Usage: end_requests_test.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -70,6 +72,27 @@ for signal in TERM INT HUP; do
   xserver=
   passed=$((passed + 1))
 done
+
+# SIGKILL, as the out-of-memory killer ends a program. The hint of "K" in the title shows that
+# the program has finished with every key typed before (one thread takes the events in order),
+# so the kill comes after the typing, not in the middle of it.
+start_and_type KILL
+# Command11 lies at 5280, 120 twips and is 375 x 285 twips: its middle is at 364, 17 pixels.
+xdotool mousemove --window "$window" 364 17
+hinted=
+for _ in $(seq 100); do
+  [[ $(xdotool getwindowname "$window") == Kalender ]] && hinted=1 && break
+  sleep 0.1
+done
+[[ -n $hinted ]] || { echo "FAIL SIGKILL: the hint of K did not reach the title" >&2; exit 1; }
+kill -s KILL "$pid"
+code=0
+{ wait "$pid"; } 2>/dev/null || code=$?  # without the shell's notice "Killed"
+check SIGKILL 137 "$code"
+kill "$xserver"
+wait "$xserver" 2>/dev/null || true
+xserver=
+passed=$((passed + 1))
 
 # Qt ends the program itself when the display goes away: no destructors run, so a leak check
 # at that exit would only list what Qt never frees.

@@ -1,24 +1,52 @@
 // Faults where the real world fails: the system calls of saving a file. Linked into a test
-// program, this library puts itself in front of the C library's open, write, fsync and rename
-// for the whole process (the program's own code and every library it loads), passes every call
-// through, and makes one chosen call fail with a chosen errno.
+// program, this library puts itself in front of the C library's open, write, fsync, close,
+// rename and flock for the whole process (the program's own code and every library it loads),
+// passes every call through, makes chosen calls fail with a chosen errno, runs a test's action
+// just before a chosen call (another process's work, squeezed in there), and records the calls
+// on the files a test watches.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace bio::fault_injection {
 
-enum class Call { kOpen, kWrite, kFsync, kRename };
+enum class Call { kOpen, kWrite, kFsync, kClose, kRename, kFlock };
 
 // From now on, the `nth` call (1: the next one) of `call` on a file whose path contains
-// `pathPart` fails with `error`, once. open and rename match the paths they are given; write
-// and fsync match the path their descriptor was opened with.
+// `pathPart` fails with `error`, once. open and rename match the paths they are given; write,
+// fsync, close and flock match the path their descriptor was opened with. A failed close has closed
+// the descriptor all the same, as on Linux.
 void FailNth(Call call, int nth, int error, std::string pathPart = "Bio.ini");
+
+// From now on, every such call fails with `error`, until Disarm.
+void FailEvery(Call call, int error, std::string pathPart = "Bio.ini");
 
 // No call fails any more.
 void Disarm();
 
-// How many calls have been made to fail since the last FailNth.
+// How many calls have been made to fail since the last FailNth or FailEvery.
 int Injected();
+
+// Runs `action` once, just before the next call of `call` on a path that contains `pathPart`.
+// The action's own calls pass through as usual.
+void RunBefore(Call call, std::function<void()> action, std::string pathPart);
+
+// A call as it was made: its path (the descriptor's, for write, fsync and close), the new path
+// of a rename, and whether it failed.
+struct Recorded {
+  Call call;
+  std::string path;
+  std::string to;
+  bool failed = false;
+};
+
+// From now on, records every call on a path that contains `pathPart`, and forgets the calls
+// recorded before.
+void Record(std::string pathPart);
+
+// The calls recorded since the last Record, in order.
+std::vector<Recorded> RecordedCalls();
 
 }  // namespace bio::fault_injection

@@ -1,8 +1,8 @@
-// The exit sequence when the disk fails it: every step of saving (creating the temporary file,
-// writing, syncing, renaming) made to fail with each errno a full disk, a quota, a broken disk
-// or a size limit gives, for the real date and for a long text; and once on a file system that
-// is really full. Each time the old file stays byte for byte, the user is told, the window
-// closes, and no temporary file is left behind.
+// Saving when the disk fails it, through the real window: a failed save of a date as it is
+// typed shows nothing, and the exit's save tells the user when it fails too; once on a file
+// system that is really full. Each time the old file stays byte for byte unless a later save
+// succeeded, the window closes, and no temporary file is left behind. Every step and errno is
+// failed at the store (birth_date_save_faults_test.cpp).
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -10,11 +10,9 @@
 #include <QFile>
 #include <QTest>
 #include <cerrno>
-#include <functional>
 #include <memory>
 
 #include "main_window/frm_bio.h"
-#include "model/date_text.h"
 #include "platform/controls.h"
 #include "tests/fault_injection/fault_injection.h"
 #include "tests/support/test_main.h"
@@ -32,17 +30,19 @@ class BirthDateFaultsTest : public QObject {
  private slots:
   void init();
   void cleanup();
-  void everyFailedStepKeepsTheOldFile_data();
-  void everyFailedStepKeepsTheOldFile();
+  void onlyTheExitTellsOfAFailedSave_data();
+  void onlyTheExitTellsOfAFailedSave();
   void aFullFileSystemKeepsTheOldFile();
 
  private:
-  // Starts the program over a stored date, sets Text1 to `text`, runs `beforeExit`, and ends it.
-  void StartChangeAndExit(const QString& text, const std::function<void()>& beforeExit = {});
-  void ExpectOldFileAndMessage() const;
+  QByteArray Stored() const;
+  QStringList MessageTexts() const { return fixture_->services.MessageTexts(); }
 
   std::unique_ptr<WindowFixture> fixture_;
 };
+
+const QString kNotSaved =
+    QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.");
 
 void BirthDateFaultsTest::init() {
   fixture_ = std::make_unique<WindowFixture>();
@@ -53,63 +53,64 @@ void BirthDateFaultsTest::cleanup() {
   fixture_.reset();
 }
 
-void BirthDateFaultsTest::StartChangeAndExit(const QString& text,
-                                             const std::function<void()>& beforeExit) {
-  FrmBio window(fixture_->services);
-  window.Show();
-  window.findChild<TextBox*>(QStringLiteral("Text1"))->SetText(text);
-  fixture_->services.messages
-      .clear();  // a long text is no date: Compute's message is not what is tested here
-  if (beforeExit) {
-    beforeExit();
-  }
-  window.close();
-  QVERIFY(!window.isVisible());
-}
-
-void BirthDateFaultsTest::ExpectOldFileAndMessage() const {
+QByteArray BirthDateFaultsTest::Stored() const {
   QFile file(QStringLiteral("Bio.ini"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QCOMPARE(file.readAll(), kStored);
-  QCOMPARE(fixture_->services.messages.size(), 1);
-  QVERIFY(fixture_->services.messages[0].text.startsWith(
-      QStringLiteral("Das Geburtsdatum konnte nicht")));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void BirthDateFaultsTest::everyFailedStepKeepsTheOldFile_data() {
+void BirthDateFaultsTest::onlyTheExitTellsOfAFailedSave_data() {
   QTest::addColumn<Call>("call");
   QTest::addColumn<int>("error");
+  QTest::addColumn<bool>("every");  // every such call fails, or only the first
   QTest::addColumn<QString>("text");
-  const std::pair<const char*, Call> steps[] = {{"open", Call::kOpen},
-                                                {"write", Call::kWrite},
-                                                {"fsync", Call::kFsync},
-                                                {"rename", Call::kRename}};
-  const std::pair<const char*, int> errors[] = {
-      {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO}, {"EFBIG", EFBIG}};
-  const std::pair<const char*, QString> texts[] = {
-      {"the real date", QStringLiteral("01.02.1980")},
-      {"60000 characters", QString(60000, QLatin1Char('1'))}};
-  for (const auto& [stepName, call] : steps) {
-    for (const auto& [errorName, error] : errors) {
-      for (const auto& [textName, text] : texts) {
-        QTest::addRow("%s %s, %s", stepName, errorName, textName) << call << error << text;
-      }
-    }
-  }
+  QTest::addColumn<QByteArray>("afterExit");
+  QTest::addColumn<bool>("told");
+
+  const QString date = QStringLiteral("01.02.1980");
+  const QByteArray saved("01.02.1980\r\n");
+  QTest::newRow("every rename fails: EIO")
+      << Call::kRename << EIO << true << date << kStored << true;
+  QTest::newRow("every close fails: EIO") << Call::kClose << EIO << true << date << kStored << true;
+  QTest::newRow("the typed date's write fails, the exit's succeeds: ENOSPC")
+      << Call::kWrite << ENOSPC << false << date << saved << false;
+  // No date, so nothing is saved as it is typed: the exit's save alone fails.
+  QTest::newRow("60000 characters, the exit's open fails: EDQUOT")
+      << Call::kOpen << EDQUOT << false << QString(60000, QLatin1Char('1')) << kStored << true;
 }
 
-void BirthDateFaultsTest::everyFailedStepKeepsTheOldFile() {
+void BirthDateFaultsTest::onlyTheExitTellsOfAFailedSave() {
   QFETCH(Call, call);
   QFETCH(int, error);
+  QFETCH(bool, every);
   QFETCH(QString, text);
+  QFETCH(QByteArray, afterExit);
+  QFETCH(bool, told);
   {
     QFile file(QStringLiteral("Bio.ini"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(kStored), kStored.size());
   }
-  StartChangeAndExit(text, [&] { fault_injection::FailNth(call, 1, error); });
-  QCOMPARE(fault_injection::Injected(), 1);
-  ExpectOldFileAndMessage();
+  FrmBio window(fixture_->services);
+  window.Show();
+  // The calls on the saves' temporary files, not the test's own reading of the file.
+  const std::string temporary = "Bio.ini.save-";
+  if (every) {
+    fault_injection::FailEvery(call, error, temporary);
+  } else {
+    fault_injection::FailNth(call, 1, error, temporary);
+  }
+  window.findChild<TextBox*>(QStringLiteral("Text1"))->SetText(text);
+  QCOMPARE(Stored(), kStored);
+  // A long text is no date: Compute's message is not what is tested here.
+  fixture_->services.messages.clear();
+
+  window.close();
+  QVERIFY(!window.isVisible());
+  QVERIFY(fault_injection::Injected() > 0);
+  QCOMPARE(Stored(), afterExit);
+  QCOMPARE(MessageTexts(),
+           told ? QStringList{kNotSaved.arg(QDir::current().filePath(QStringLiteral("Bio.ini")))}
+                : QStringList{});
   QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Bio.ini")});
 }
 
@@ -138,8 +139,13 @@ void BirthDateFaultsTest::aFullFileSystemKeepsTheOldFile() {
     while (filler.write(block) == block.size()) {
     }
   }
-  StartChangeAndExit(QStringLiteral("01.02.1980"));
-  ExpectOldFileAndMessage();
+  FrmBio window(fixture_->services);
+  window.Show();
+  window.findChild<TextBox*>(QStringLiteral("Text1"))->SetText(QStringLiteral("01.02.1980"));
+  QVERIFY(fixture_->services.messages.isEmpty());
+  window.close();
+  QCOMPARE(Stored(), kStored);
+  QCOMPARE(fixture_->services.messages.size(), 1);
   QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden),
            (QStringList{QStringLiteral("Bio.ini"), QStringLiteral("filler")}));
   QVERIFY(QDir::setCurrent(fixture_->Directory()));

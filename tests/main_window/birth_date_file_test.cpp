@@ -13,14 +13,13 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "main_window/birth_date_items.h"
+#include "tests/support/scratch.h"
 
 namespace bio {
 namespace {
@@ -66,34 +65,6 @@ TEST(BirthDateItemsTest, SplitsAsTheFileIsMeant) {
     EXPECT_EQ(BirthDateItems(c.contents), c.items);
   }
 }
-
-void PutFile(const std::string& path, std::string_view contents) {
-  QFile file(QString::fromStdString(path));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(contents.data(), static_cast<qint64>(contents.size())),
-            static_cast<qint64>(contents.size()));
-}
-
-// A fresh temporary directory, and reading and writing in it.
-struct Scratch {
-  std::string Path(const char* name) const { return directory_ + '/' + name; }
-  void Put(const char* name, std::string_view contents) const { PutFile(Path(name), contents); }
-  std::string Get(const char* name) const {
-    QFile file(QString::fromStdString(Path(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
-  }
-  // The directory's entries, sorted byte by byte and joined for readable failures.
-  std::string Names() const {
-    QStringList names =
-        QDir(temporary_.path())
-            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
-    names.sort();
-    return names.join(QStringLiteral(", ")).toStdString();
-  }
-
-  QTemporaryDir temporary_;
-  std::string directory_ = temporary_.path().toStdString();
-};
 
 class BirthDateFileTest : public testing::Test, protected Scratch {};
 

@@ -80,6 +80,8 @@ class FrmBioTest : public QObject {
     return child;
   }
   QStringList MessageTexts() const;
+  // The birth-date file's bytes, or "<missing>".
+  static QByteArray StoredBytes();
   QColor PicturePixel(int x, int y) const;
   bool PictureShows(QRgb color) const;
 
@@ -109,6 +111,11 @@ void FrmBioTest::Start(const QByteArray* fileContents) {
 
 QStringList FrmBioTest::MessageTexts() const {
   return fixture_->services.MessageTexts();
+}
+
+QByteArray FrmBioTest::StoredBytes() {
+  QFile file(QStringLiteral("Bio.ini"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QColor FrmBioTest::PicturePixel(int x, int y) const {
@@ -183,6 +190,7 @@ void FrmBioTest::startWithStoredFile() {
   QFETCH(QString, dayCount);
   QFETCH(QStringList, messages);
   Start(&contents);
+  QCOMPARE(StoredBytes(), contents);  // loading is no change and saves nothing
   QCOMPARE(Child<TextBox>("Text1")->Text(), birth);
   QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: ") + birth);
   QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
@@ -276,27 +284,35 @@ void FrmBioTest::datesAtTheEndsOfTheRange() {
   QCOMPARE(fixture_->services.messages.size(), messages);
 }
 
+// A date that Compute accepts is saved as soon as it is complete; one it refuses, or an
+// incomplete one, is not.
 void FrmBioTest::typingIsFilteredAndComputesAtTenCharacters_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("dayCount");
   QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QByteArray>("stored");  // the birth-date file before the exit
 
+  const QByteArray saved("24.03.1975\r\n");
+  const QByteArray none("<missing>");
   QTest::newRow("a date") << "24.03.1975"
                           << "24.03.1975"
-                          << "18892 Tage;" << QStringList{};
+                          << "18892 Tage;" << QStringList{} << saved;
   QTest::newRow("no such day") << "31.04.1999"
                                << "31.04.1999"
-                               << "46367 Tage;" << QStringList{kInvalid};
+                               << "46367 Tage;" << QStringList{kInvalid} << none;
+  QTest::newRow("later than the target date") << "01.01.2030"
+                                              << "01.01.2030"
+                                              << "46367 Tage;" << QStringList{kNotLater} << none;
   QTest::newRow("eight characters wait") << "1.1.1970"
                                          << "1.1.1970"
-                                         << "46367 Tage;" << QStringList{};
+                                         << "46367 Tage;" << QStringList{} << none;
   QTest::newRow("letters and signs refused") << "24a.03b.-1975 "
                                              << "24.03.1975"
-                                             << "18892 Tage;" << QStringList{};
+                                             << "18892 Tage;" << QStringList{} << saved;
   QTest::newRow("eleventh character refused") << "24.03.19751"
                                               << "24.03.1975"
-                                              << "18892 Tage;" << QStringList{};
+                                              << "18892 Tage;" << QStringList{} << saved;
 }
 
 void FrmBioTest::typingIsFilteredAndComputesAtTenCharacters() {
@@ -304,6 +320,7 @@ void FrmBioTest::typingIsFilteredAndComputesAtTenCharacters() {
   QFETCH(QString, text);
   QFETCH(QString, dayCount);
   QFETCH(QStringList, messages);
+  QFETCH(QByteArray, stored);
   Start();
   auto* text1 = Child<TextBox>("Text1");
   text1->setFocus();
@@ -316,6 +333,7 @@ void FrmBioTest::typingIsFilteredAndComputesAtTenCharacters() {
   QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: ") + text);
   QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
   QCOMPARE(MessageTexts(), messages);
+  QCOMPARE(StoredBytes(), stored);
 }
 
 void FrmBioTest::clipboardKeysBringNothingIn() {
@@ -605,10 +623,11 @@ void FrmBioTest::unreadableFileCountsAsNone() {
   QVERIFY(fixture_->services.messages.isEmpty());
 
   // A date the user chose is saved; a read-only directory cannot take it: the old file stays,
-  // the user is told.
-  Child<TextBox>("Text1")->SetText(QStringLiteral("01.02.1980"));
+  // and the user is told once, at the exit.
   QFile::setPermissions(QStringLiteral("Bio.ini"), QFileDevice::ReadOwner);
   QFile::setPermissions(QStringLiteral("."), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  Child<TextBox>("Text1")->SetText(QStringLiteral("01.02.1980"));
+  QVERIFY(fixture_->services.messages.isEmpty());
   window_->close();
   QFile::setPermissions(QStringLiteral("."),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

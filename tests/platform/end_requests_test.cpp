@@ -27,8 +27,7 @@ class EndRequestsTest : public QObject {
 };
 
 void EndRequestsTest::initTestCase() {
-  // The last step would only run if Qt ended the process on a lost display.
-  EndOnRequest([this] { ++exitSequences_; }, [] {});
+  EndOnRequest([this] { ++exitSequences_; });
 }
 
 void EndRequestsTest::signalsRunTheExitSequenceOnTheLoop_data() {

@@ -1,0 +1,251 @@
+// The stored birth date's policy on a real file system: what loading gives the box and leaves
+// alone, when a date is saved at once, what the exit writes, and what is never replaced.
+#include "main_window/birth_date_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch.h"
+
+namespace bio {
+namespace {
+
+using Texts = std::vector<std::string>;
+using Kind = StoredBirthDate::Kind;
+
+const std::string kOversized(kMaxBirthDateFileSize + 1, '7');
+
+// What lies in the directory at start.
+using Make = std::function<void(const Scratch&)>;
+
+Make File(const char* name, std::string contents) {
+  return [name, contents](const Scratch& scratch) { scratch.Put(name, contents); };
+}
+
+void Nothing(const Scratch&) {}
+
+void Fifo(const Scratch& scratch) {
+  ASSERT_EQ(mkfifo(scratch.Path("Bio.ini").c_str(), 0600), 0);
+}
+
+// The entry's identity, 0 when there is none: a save replaces the file, so a new one means
+// a save reached it.
+ino_t Inode(const Scratch& scratch, const char* name) {
+  struct stat status {};
+  return lstat(scratch.Path(name).c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The file's bytes, without opening a FIFO.
+std::string Contents(const Scratch& scratch, const char* name) {
+  struct stat status {};
+  if (lstat(scratch.Path(name).c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+    return "<FIFO>";
+  }
+  return scratch.Get(name);
+}
+
+struct LoadCase {
+  const char* name;
+  Make make;
+  Kind kind;
+  const char* fileName;
+  Texts texts;
+};
+
+// Loading hands the box the file's items, or the default date, and writes nothing, whatever
+// the box then shows.
+TEST(BirthDateStoreTest, LoadingGivesTheTextsAndWritesNothing) {
+  const LoadCase kCases[] = {
+      {"None", Nothing, Kind::kAbsent, "Bio.ini", {"01.01.1900"}},
+      {"AsWritten", File("Bio.ini", "24.03.1975\r\n"), Kind::kRead, "Bio.ini", {"24.03.1975"}},
+      {"TwoItems",
+       File("Bio.ini", "01.01.1970,\"24.03.1975\" "),
+       Kind::kRead,
+       "Bio.ini",
+       {"01.01.1970", "24.03.1975"}},
+      {"Empty", File("Bio.ini", ""), Kind::kRead, "Bio.ini", {}},
+      {"OtherSpelling", File("BIO.INI", "24.03.1975\r\n"), Kind::kRead, "BIO.INI", {"24.03.1975"}},
+      {"Oversized", File("Bio.ini", kOversized), Kind::kUnreadable, "Bio.ini", {"01.01.1900"}},
+      {"Fifo", Fifo, Kind::kNotAFile, "Bio.ini", {"01.01.1900"}},
+  };
+  for (const LoadCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Scratch scratch;
+    c.make(scratch);
+    const ino_t before = Inode(scratch, c.fileName);
+    const std::string contents = Contents(scratch, c.fileName);
+    BirthDateStore store(scratch.directory_);
+    EXPECT_EQ(store.Load(), c.texts);
+    EXPECT_EQ(store.Found(), c.kind);
+    EXPECT_EQ(store.FileName(), c.fileName);
+    // The box takes each text in turn; none of that is a change, and no accepted date is saved.
+    for (const std::string& text : c.texts) {
+      store.Change(text);
+      EXPECT_TRUE(store.SaveAccepted());
+    }
+    store.Loaded(c.texts.empty() ? "01.01.1900" : c.texts.back());
+    EXPECT_TRUE(store.SaveAccepted());
+    EXPECT_FALSE(store.Failed());
+    EXPECT_EQ(Inode(scratch, c.fileName), before);
+    EXPECT_EQ(Contents(scratch, c.fileName), contents);
+  }
+}
+
+enum class Moment { kAccepted, kExit };
+
+struct SaveCase {
+  const char* name;
+  Make make;
+  Texts changes;  // what the box is told after loading, in order
+  Moment moment;  // the save: of an accepted date, or the exit's
+  bool succeeds;
+  bool replaced;      // whether the file is a new one afterwards
+  const char* after;  // the file's bytes afterwards
+  const char* file = "Bio.ini";
+  const char* names = "Bio.ini";  // the directory's entries afterwards
+};
+
+TEST(BirthDateStoreTest, SavesWhatTheBoxHoldsWhenTheRulesSay) {
+  const SaveCase kCases[] = {
+      // Of an accepted date, at once.
+      {"AcceptedDate",
+       File("Bio.ini", "24.03.1975\r\n"),
+       {"01.02.1980"},
+       Moment::kAccepted,
+       true,
+       true,
+       "01.02.1980\r\n"},
+      {"AcceptedDateWithoutAFile",
+       Nothing,
+       {"01.02.1980"},
+       Moment::kAccepted,
+       true,
+       true,
+       "01.02.1980\r\n"},
+      {"AcceptedDateTheFileGives",
+       File("Bio.ini", "01.01.1970\r\n24.03.1975"),
+       {"24.03.197", "24.03.1975"},
+       Moment::kAccepted,
+       true,
+       false,
+       "01.01.1970\r\n24.03.1975"},
+      {"AcceptedDateOverAnUnreadableFile",
+       File("Bio.ini", kOversized),
+       {"24.03.1975"},
+       Moment::kAccepted,
+       true,
+       true,
+       "24.03.1975\r\n"},
+      {"AcceptedDateUnderAnotherSpelling",
+       File("BIO.INI", "24.03.1975\r\n"),
+       {"01.02.1980"},
+       Moment::kAccepted,
+       true,
+       true,
+       "01.02.1980\r\n",
+       "BIO.INI",
+       "BIO.INI"},
+      {"AcceptedDateNeverReplacesAFifo",
+       Fifo,
+       {"24.03.1975"},
+       Moment::kAccepted,
+       false,
+       false,
+       "<FIFO>"},
+      // At the exit, whatever the box holds.
+      {"ExitUnchanged",
+       File("Bio.ini", "01.01.1970\r\n24.03.1975"),
+       {},
+       Moment::kExit,
+       true,
+       true,
+       "24.03.1975\r\n"},
+      {"ExitWithoutAFile", Nothing, {}, Moment::kExit, true, true, "01.01.1900\r\n"},
+      {"ExitWithAnIncompleteDate",
+       File("Bio.ini", "24.03.1975\r\n"),
+       {"1.2.19"},
+       Moment::kExit,
+       true,
+       true,
+       "1.2.19\r\n"},
+      {"ExitKeepsAnUnreadableFileUnchanged",
+       File("Bio.ini", kOversized),
+       {},
+       Moment::kExit,
+       true,
+       false,
+       kOversized.c_str()},
+      {"ExitReplacesAnUnreadableFileOnceChanged",
+       File("Bio.ini", kOversized),
+       {"01.01.190", "01.01.1900"},
+       Moment::kExit,
+       true,
+       true,
+       "01.01.1900\r\n"},
+      {"ExitUnderAnotherSpelling",
+       File("BIO.INI", "24.03.1975\r\n"),
+       {},
+       Moment::kExit,
+       true,
+       true,
+       "24.03.1975\r\n",
+       "BIO.INI",
+       "BIO.INI"},
+      {"ExitNeverReplacesAFifo", Fifo, {"24.03.1975"}, Moment::kExit, false, false, "<FIFO>"},
+  };
+  for (const SaveCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Scratch scratch;
+    c.make(scratch);
+    const ino_t before = Inode(scratch, c.file);
+    BirthDateStore store(scratch.directory_);
+    const Texts texts = store.Load();
+    store.Loaded(texts.empty() ? "01.01.1900" : texts.back());
+    for (const std::string& text : c.changes) {
+      store.Change(text);
+    }
+    EXPECT_EQ(c.moment == Moment::kAccepted ? store.SaveAccepted() : store.Save(), c.succeeds);
+    EXPECT_EQ(store.Failed(), !c.succeeds);
+    EXPECT_EQ(Inode(scratch, c.file) != before, c.replaced);
+    EXPECT_EQ(Contents(scratch, c.file), c.after);
+    EXPECT_EQ(scratch.Names(), c.names);
+  }
+}
+
+// An accepted date is saved once; told it again, after other texts, the store leaves the file
+// alone, while the exit writes it once more, as every exit does.
+TEST(BirthDateStoreTest, AnAcceptedDateIsSavedOnce) {
+  const Scratch scratch;
+  scratch.Put("Bio.ini", "24.03.1975\r\n");
+  BirthDateStore store(scratch.directory_);
+  store.Loaded(store.Load().back());
+  store.Change("01.02.1980");
+  ASSERT_TRUE(store.SaveAccepted());
+  const ino_t saved = Inode(scratch, "Bio.ini");
+  store.Change("01.02.198");
+  store.Change("01.02.1980");
+  EXPECT_TRUE(store.SaveAccepted());
+  EXPECT_EQ(Inode(scratch, "Bio.ini"), saved);
+  EXPECT_TRUE(store.Save());
+  EXPECT_NE(Inode(scratch, "Bio.ini"), saved);
+  EXPECT_EQ(scratch.Get("Bio.ini"), "01.02.1980\r\n");
+}
+
+// A store that never read the file knows no date to keep: neither save writes.
+TEST(BirthDateStoreTest, NothingIsSavedBeforeLoading) {
+  const Scratch scratch;
+  scratch.Put("Bio.ini", "24.03.1975\r\n");
+  BirthDateStore store(scratch.directory_);
+  store.Change("01.02.1980");
+  EXPECT_FALSE(store.SaveNeeded());
+  EXPECT_TRUE(store.SaveAccepted());
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(scratch.Get("Bio.ini"), "24.03.1975\r\n");
+}
+
+}  // namespace
+}  // namespace bio
