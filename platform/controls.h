@@ -9,7 +9,8 @@
 // - TextBox raises Change for every change of its text, by the user or by code, before the
 //   setting call returns; setting the text it already holds raises nothing.
 // - Button raises Click by mouse, Space or Enter, its access key, or Press() from code, and
-//   MouseMove while the mouse moves over it.
+//   MouseMove while the mouse moves over it. Buttons of the same colours draw with one palette,
+//   so the pictures a style caches for them serve every window, new ones too.
 // - Label optionally sizes itself to its caption, keeping the edge it is aligned to; its colours
 //   can change at any time, and its border is black around a background of its own (the theme's
 //   text colour otherwise), whatever the caption's colour.
@@ -78,6 +79,7 @@ class Button : public QPushButton {
   void MouseMove();
 
  protected:
+  void initStyleOption(QStyleOptionButton* option) const override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 };

@@ -93,6 +93,8 @@ class FormTest : public QObject {
   void maximumLengthLimitsTypingOnly();
   void menuPasteTypesCharacterByCharacter();
   void buttonsClickByMouseKeysAccessKeyAndCode();
+  void buttonsDrawAsQtButtonsDo_data();
+  void buttonsDrawAsQtButtonsDo();
   void labelAccessKeyFocusesTheNextControl();
   void tableLayoutInTwips();
   void titleShowsItsTextAsItIs();
@@ -274,6 +276,30 @@ void FormTest::buttonsClickByMouseKeysAccessKeyAndCode() {
 
   form_->Control<Button>("Command2")->Press();  // hidden, from code: raised before Press returns
   QCOMPARE(form_->events.back(), QStringLiteral("Command2_Click"));
+}
+
+// Buttons of the same colours draw with one shared palette; each still in the colours of its own
+// state, whichever button drew first.
+void FormTest::buttonsDrawAsQtButtonsDo_data() {
+  QTest::addColumn<bool>("enabled");
+  QTest::newRow("enabled") << true;
+  QTest::newRow("disabled") << false;
+}
+
+void FormTest::buttonsDrawAsQtButtonsDo() {
+  QFETCH(bool, enabled);
+  QWidget window;
+  Button first(&window);
+  first.setText(QStringLiteral("Los"));
+  first.grab();
+  Button button(&window);
+  QPushButton qtButton(&window);
+  for (QPushButton* each : {static_cast<QPushButton*>(&button), &qtButton}) {
+    each->setText(QStringLiteral("Los"));
+    each->setEnabled(enabled);
+    each->resize(80, 24);
+  }
+  QCOMPARE(button.grab().toImage(), qtButton.grab().toImage());
 }
 
 void FormTest::labelAccessKeyFocusesTheNextControl() {
