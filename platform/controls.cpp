@@ -109,6 +109,38 @@ void TextBox::Type(const QString& characters) {
       TypeCharacter(static_cast<int>(character));
     }
   }
+  ForgetEdits();
+}
+
+void TextBox::SetUndoEnabled(bool enabled) {
+  undoEnabled_ = enabled;
+  ForgetEdits();
+}
+
+// Every edit by key or mouse arrives through an event; the menu's edits forget their own.
+bool TextBox::event(QEvent* event) {
+  const bool handled = QLineEdit::event(event);
+  ForgetEdits();
+  return handled;
+}
+
+// Qt drops a box's history only when its text is set. Set to the text it holds, the box raises
+// no Change; the cursor and the selection go back where they were.
+void TextBox::ForgetEdits() {
+  if (undoEnabled_ || !isUndoAvailable()) {
+    return;
+  }
+  const int cursor = cursorPosition();
+  const int start = selectionStart();
+  const int length = static_cast<int>(selectedText().size());
+  setText(text());
+  if (start < 0) {
+    setCursorPosition(cursor);
+  } else if (cursor == start) {
+    setSelection(start + length, -length);
+  } else {
+    setSelection(start, length);
+  }
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
@@ -173,11 +205,17 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
   };
   const bool selected = hasSelectedText();
   const QString clipboard = QApplication::clipboard()->text(QClipboard::Clipboard);
-  add("edit-cut", QStringLiteral("Ausschneiden"), selected, [this] { cut(); });
+  add("edit-cut", QStringLiteral("Ausschneiden"), selected, [this] {
+    cut();
+    ForgetEdits();
+  });
   add("edit-copy", QStringLiteral("Kopieren"), selected, [this] { copy(); });
   add("edit-paste", QStringLiteral("Einfügen"), !clipboard.isEmpty(),
       [this, clipboard] { Type(clipboard); });
-  add("edit-delete", QStringLiteral("Löschen"), selected, [this] { del(); });
+  add("edit-delete", QStringLiteral("Löschen"), selected, [this] {
+    del();
+    ForgetEdits();
+  });
   menu->addSeparator();
   add("select-all", QStringLiteral("Alles auswählen"), !text().isEmpty(), [this] { selectAll(); });
   menu->popup(event->globalPos());
