@@ -23,7 +23,7 @@
 namespace bio {
 namespace {
 
-constexpr int kWarmUpRounds = 5;
+constexpr int kWarmUpRounds = 10;
 constexpr int kRounds = 100;
 
 // What Qt's pixmap cache holds, in KiB. Qt tells it in MiB only, rounded up: pixmaps of 1 KiB
@@ -104,7 +104,8 @@ void LongSessionTest::TypeInto(const char* box, const QString& date) {
 void LongSessionTest::Round(const char* button, bool closeBox) {
   const int round = round_++;
   TypeInto("Text1", QStringLiteral("%1.03.1975").arg(1 + round % 28, 2, 10, QLatin1Char('0')));
-  TypeInto("Text2", QStringLiteral("%1.12.2026").arg(1 + round % 31, 2, 10, QLatin1Char('0')));
+  // Never today, so the today button shows in every round.
+  TypeInto("Text2", QStringLiteral("%1.11.2026").arg(1 + round % 30, 2, 10, QLatin1Char('0')));
   QTest::mouseClick(window_->findChild<Button*>(QString::fromLatin1(button)), Qt::LeftButton);
   QPointer<Form> opened;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -114,7 +115,9 @@ void LongSessionTest::Round(const char* button, bool closeBox) {
     }
   }
   QVERIFY(opened);
-  QVERIFY(QTest::qWaitForWindowExposed(opened));
+  // Each round alike, whatever the window system's pace: closed once active, and the main window
+  // active again before the next (Xvfb has no window manager to give it the focus back).
+  QVERIFY(QTest::qWaitForWindowActive(opened));
   iconKeys_.insert(opened->windowIcon().cacheKey());
   if (closeBox) {
     opened->close();
@@ -122,6 +125,8 @@ void LongSessionTest::Round(const char* button, bool closeBox) {
     QTest::mouseClick(opened->findChild<Button*>(QStringLiteral("Command1")), Qt::LeftButton);
   }
   QTRY_VERIFY(opened.isNull());
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
 }
 
 Holdings LongSessionTest::Held() const {
