@@ -135,6 +135,9 @@ FrmBio::FrmBio(Services& services, QWidget* parent)
       Command10(Control<Button>("Command10")),
       Command11(Control<Button>("Command11")) {
   setWindowIcon(ProgramIcon());
+  // The date boxes refuse Ctrl+Z: a history of their edits would only grow.
+  Text1->SetUndoEnabled(false);
+  Text2->SetUndoEnabled(false);
   connect(Text1, &TextBox::Change, this, &FrmBio::Text1_Change);
   connect(Text1, &TextBox::KeyPress, this, &FrmBio::Text1_KeyPress);
   connect(Text2, &TextBox::Change, this, &FrmBio::Text2_Change);

@@ -6,9 +6,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/painter_surface.h"
 #include "platform/twips.h"
@@ -71,6 +74,23 @@ std::optional<int> KeyAsciiOf(const QKeyEvent& event) {
   return static_cast<int>(characters.front());
 }
 
+// The first palette of these colours that a button was drawn with, in the colour group of
+// `palette`. Styles cache what they draw for a button under a key made of its palette's identity
+// (QPalette::cacheKey), and Qt gives every widget of every new window a palette of its own, so
+// each window would add keys for the same pictures (Fusion: a "pushbutton" panel per state and
+// size). Qt 6.4 never forgets such a key: when the cache evicts the pixmap,
+// QPMCache::flushDetachedPixmaps skips the key, already marked invalid, so its table grows for
+// good. Drawn with palettes shared this way, a new window finds the pictures of the last one.
+QPalette SharedPalette(const QPalette& palette) {
+  // As many as there are distinct sets of button colours: a handful per theme.
+  static std::vector<QPalette> palettes;
+  const auto known = std::find(palettes.begin(), palettes.end(), palette);
+  QPalette shared = known != palettes.end() ? *known : palettes.emplace_back(palette);
+  // The group (active, inactive, disabled) is the button's state, not part of the identity.
+  shared.setCurrentColorGroup(palette.currentColorGroup());
+  return shared;
+}
+
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
@@ -89,6 +109,38 @@ void TextBox::Type(const QString& characters) {
     if (!IsControlCode(character)) {
       TypeCharacter(static_cast<int>(character));
     }
+  }
+  ForgetEdits();
+}
+
+void TextBox::SetUndoEnabled(bool enabled) {
+  undoEnabled_ = enabled;
+  ForgetEdits();
+}
+
+// Every edit by key or mouse arrives through an event; the menu's edits forget their own.
+bool TextBox::event(QEvent* event) {
+  const bool handled = QLineEdit::event(event);
+  ForgetEdits();
+  return handled;
+}
+
+// Qt drops a box's history only when its text is set. Set to the text it holds, the box raises
+// no Change; the cursor and the selection go back where they were.
+void TextBox::ForgetEdits() {
+  if (undoEnabled_ || !isUndoAvailable()) {
+    return;
+  }
+  const int cursor = cursorPosition();
+  const int start = selectionStart();
+  const int length = static_cast<int>(selectedText().size());
+  setText(text());
+  if (start < 0) {
+    setCursorPosition(cursor);
+  } else if (cursor == start) {
+    setSelection(start + length, -length);
+  } else {
+    setSelection(start, length);
   }
 }
 
@@ -154,11 +206,17 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
   };
   const bool selected = hasSelectedText();
   const QString clipboard = QApplication::clipboard()->text(QClipboard::Clipboard);
-  add("edit-cut", QStringLiteral("Ausschneiden"), selected, [this] { cut(); });
+  add("edit-cut", QStringLiteral("Ausschneiden"), selected, [this] {
+    cut();
+    ForgetEdits();
+  });
   add("edit-copy", QStringLiteral("Kopieren"), selected, [this] { copy(); });
   add("edit-paste", QStringLiteral("Einfügen"), !clipboard.isEmpty(),
       [this, clipboard] { Type(clipboard); });
-  add("edit-delete", QStringLiteral("Löschen"), selected, [this] { del(); });
+  add("edit-delete", QStringLiteral("Löschen"), selected, [this] {
+    del();
+    ForgetEdits();
+  });
   menu->addSeparator();
   add("select-all", QStringLiteral("Alles auswählen"), !text().isEmpty(), [this] { selectAll(); });
   menu->popup(event->globalPos());
@@ -180,6 +238,11 @@ Button::Button(QWidget* parent) : QPushButton(parent) {
   setMouseTracking(true);
   setAutoDefault(false);
   connect(this, &QPushButton::clicked, this, &Button::Click);
+}
+
+void Button::initStyleOption(QStyleOptionButton* option) const {
+  QPushButton::initStyleOption(option);
+  option->palette = SharedPalette(option->palette);
 }
 
 void Button::keyPressEvent(QKeyEvent* event) {

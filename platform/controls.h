@@ -7,9 +7,11 @@
 //   paste, by key, menu or middle button, types the text through KeyPress character by character.
 //   The maximum length limits typing only: text set by code is never cut.
 // - TextBox raises Change for every change of its text, by the user or by code, before the
-//   setting call returns; setting the text it already holds raises nothing.
+//   setting call returns; setting the text it already holds raises nothing. A box can keep no
+//   undo history, where undo would be of no use.
 // - Button raises Click by mouse, Space or Enter, its access key, or Press() from code, and
-//   MouseMove while the mouse moves over it.
+//   MouseMove while the mouse moves over it. Buttons of the same colours draw with one palette,
+//   so the pictures a style caches for them serve every window, new ones too.
 // - Label optionally sizes itself to its caption, keeping the edge it is aligned to; its colours
 //   can change at any time, and its border is black around a background of its own (the theme's
 //   text colour otherwise), whatever the caption's colour.
@@ -49,19 +51,27 @@ class TextBox : public QLineEdit {
   // Inserts the characters one by one as if typed, each through KeyPress and the length limit.
   void Type(const QString& characters);
 
+  // false: the box keeps no history of its edits, so undo has nothing to take back. Qt keeps
+  // every edit until the text is set by code, without limit; a box whose KeyPress refuses
+  // Ctrl+Z would only pile them up.
+  void SetUndoEnabled(bool enabled);
+
  signals:
   void Change();
   void KeyPress(int& keyAscii);
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void TypeCharacter(int keyAscii);
+  void ForgetEdits();
 
   int typingLimit_ = 0;
+  bool undoEnabled_ = true;
 };
 
 class Button : public QPushButton {
@@ -78,6 +88,7 @@ class Button : public QPushButton {
   void MouseMove();
 
  protected:
+  void initStyleOption(QStyleOptionButton* option) const override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 };

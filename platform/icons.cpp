@@ -24,12 +24,19 @@ QIcon PixelArtIcon(const char* const xpm[]) {
 
 }  // namespace
 
+// Each icon is made once per program run and shared by every window that shows it. Qt caches
+// the pixmaps it derives from an icon (for X11, one per size of the window's icon) under keys
+// made of the identity of the icon's own pixmaps, so every new copy of the same picture would
+// fill QPixmapCache with keys no one asks for again, and Qt 6.4 keeps such a key for good even
+// once the cache has evicted its pixmap.
 QIcon ProgramIcon() {
-  return PixelArtIcon(bio_icon_xpm);
+  static const QIcon icon = PixelArtIcon(bio_icon_xpm);
+  return icon;
 }
 
 QIcon CalendarIcon() {
-  return PixelArtIcon(calendar_icon_xpm);
+  static const QIcon icon = PixelArtIcon(calendar_icon_xpm);
+  return icon;
 }
 
 }  // namespace bio

@@ -90,9 +90,14 @@ class FormTest : public QObject {
   void keyPressComesFirstAndCanRefuse_data();
   void keyPressComesFirstAndCanRefuse();
   void editingKeysStillWork();
+  void boxWithoutUndoKeepsNoHistory_data();
+  void boxWithoutUndoKeepsNoHistory();
+  void turningUndoOffKeepsCursorAndSelection();
   void maximumLengthLimitsTypingOnly();
   void menuPasteTypesCharacterByCharacter();
   void buttonsClickByMouseKeysAccessKeyAndCode();
+  void buttonsDrawAsQtButtonsDo_data();
+  void buttonsDrawAsQtButtonsDo();
   void labelAccessKeyFocusesTheNextControl();
   void tableLayoutInTwips();
   void titleShowsItsTextAsItIs();
@@ -233,6 +238,138 @@ void FormTest::maximumLengthLimitsTypingOnly() {
   QCOMPARE(text1->Text().size(), 40000);
 }
 
+namespace {
+
+// The edits a user makes in a box, by key and by its context menu, on "abc".
+enum class Edit {
+  kType,
+  kTypeInside,
+  kBackspace,
+  kDelete,
+  kTypeOver,
+  kPaste,
+  kCut,
+  kMenuCut,
+  kMenuDelete
+};
+
+void MakeEdit(TestForm& form, Edit edit) {
+  TextBox* box = form.Control<TextBox>("Text1");
+  const auto fromMenu = [&](const char* action) {
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                box->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(box, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    menu->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    menu->close();
+  };
+  switch (edit) {
+    case Edit::kType:
+      box->setCursorPosition(3);
+      QTest::keyClicks(box, QStringLiteral("de"));
+      break;
+    case Edit::kTypeInside:
+      box->setCursorPosition(1);
+      QTest::keyClick(box, Qt::Key_D);
+      break;
+    case Edit::kBackspace:
+      box->setCursorPosition(2);
+      QTest::keyClick(box, Qt::Key_Backspace);
+      break;
+    case Edit::kDelete:
+      box->setCursorPosition(0);
+      QTest::keyClick(box, Qt::Key_Delete);
+      break;
+    case Edit::kTypeOver:
+      box->setSelection(1, 2);
+      QTest::keyClick(box, Qt::Key_D);
+      break;
+    case Edit::kPaste:
+      QGuiApplication::clipboard()->setText(QStringLiteral("zz"));
+      box->setCursorPosition(1);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      break;
+    case Edit::kCut:
+      box->setSelection(0, 2);
+      QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+      break;
+    case Edit::kMenuCut:
+      box->setSelection(1, 2);
+      fromMenu("edit-cut");
+      break;
+    case Edit::kMenuDelete:
+      box->setSelection(0, 1);
+      fromMenu("edit-delete");
+      break;
+  }
+}
+
+}  // namespace
+
+// Qt would keep every edit, without limit, until the text is set by code. A box without undo
+// keeps none, whichever way the edit came: the text and cursor are the edit's, Change came as
+// often, and undo (let through by this form's KeyPress) has nothing to take back.
+void FormTest::boxWithoutUndoKeepsNoHistory_data() {
+  QTest::addColumn<Edit>("edit");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("cursor");
+  QTest::newRow("typed at the end") << Edit::kType << "abcde" << 5;
+  QTest::newRow("typed inside") << Edit::kTypeInside << "adbc" << 2;
+  QTest::newRow("backspace") << Edit::kBackspace << "ac" << 1;
+  QTest::newRow("Delete key") << Edit::kDelete << "bc" << 0;
+  QTest::newRow("typed over a selection") << Edit::kTypeOver << "ad" << 2;
+  QTest::newRow("pasted by Ctrl+V") << Edit::kPaste << "azzbc" << 3;
+  QTest::newRow("cut by Ctrl+X") << Edit::kCut << "c" << 0;
+  QTest::newRow("cut from the menu") << Edit::kMenuCut << "a" << 1;
+  QTest::newRow("deleted from the menu") << Edit::kMenuDelete << "bc" << 0;
+}
+
+void FormTest::boxWithoutUndoKeepsNoHistory() {
+  QFETCH(Edit, edit);
+  QFETCH(QString, text);
+  QFETCH(int, cursor);
+  TestForm withUndo;
+  withUndo.Show();
+  QVERIFY(QTest::qWaitForWindowExposed(&withUndo));
+  MakeEdit(withUndo, edit);
+  TextBox* box = withUndo.Control<TextBox>("Text1");
+  QCOMPARE(box->Text(), text);
+  QVERIFY(box->isUndoAvailable());
+
+  form_->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  box = form_->Control<TextBox>("Text1");
+  box->SetUndoEnabled(false);
+  MakeEdit(*form_, edit);
+  QCOMPARE(box->Text(), text);
+  QCOMPARE(box->cursorPosition(), cursor);
+  QVERIFY(!box->hasSelectedText());
+  QVERIFY(!box->isUndoAvailable());
+  QCOMPARE(form_->events.filter("Change"), withUndo.events.filter("Change"));
+  QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(box->Text(), text);
+  QTest::keyClick(withUndo.Control<TextBox>("Text1"), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(withUndo.Control<TextBox>("Text1")->Text(), QStringLiteral("abc"));
+}
+
+// Turned off, undo forgets what the box kept so far; the cursor and the selection stay.
+void FormTest::turningUndoOffKeepsCursorAndSelection() {
+  TextBox* box = form_->Control<TextBox>("Text1");
+  box->setCursorPosition(3);
+  QTest::keyClick(box, Qt::Key_D);
+  box->setCursorPosition(3);
+  QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+  const int changes = form_->events.filter("Change").size();
+  box->SetUndoEnabled(false);
+  QVERIFY(!box->isUndoAvailable());
+  QCOMPARE(box->Text(), QStringLiteral("abcd"));
+  QCOMPARE(box->selectedText(), QStringLiteral("bc"));
+  QCOMPARE(box->cursorPosition(), 1);
+  QCOMPARE(form_->events.filter("Change").size(), changes);
+}
+
 void FormTest::menuPasteTypesCharacterByCharacter() {
   form_->Show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -274,6 +411,30 @@ void FormTest::buttonsClickByMouseKeysAccessKeyAndCode() {
 
   form_->Control<Button>("Command2")->Press();  // hidden, from code: raised before Press returns
   QCOMPARE(form_->events.back(), QStringLiteral("Command2_Click"));
+}
+
+// Buttons of the same colours draw with one shared palette; each still in the colours of its own
+// state, whichever button drew first.
+void FormTest::buttonsDrawAsQtButtonsDo_data() {
+  QTest::addColumn<bool>("enabled");
+  QTest::newRow("enabled") << true;
+  QTest::newRow("disabled") << false;
+}
+
+void FormTest::buttonsDrawAsQtButtonsDo() {
+  QFETCH(bool, enabled);
+  QWidget window;
+  Button first(&window);
+  first.setText(QStringLiteral("Los"));
+  first.grab();
+  Button button(&window);
+  QPushButton qtButton(&window);
+  for (QPushButton* each : {static_cast<QPushButton*>(&button), &qtButton}) {
+    each->setText(QStringLiteral("Los"));
+    each->setEnabled(enabled);
+    each->resize(80, 24);
+  }
+  QCOMPARE(button.grab().toImage(), qtButton.grab().toImage());
 }
 
 void FormTest::labelAccessKeyFocusesTheNextControl() {
