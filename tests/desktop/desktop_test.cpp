@@ -1,10 +1,11 @@
 // The windows as they look and behave on a real desktop, which themes, fonts and scaling change
 // under them: a dark theme, a large desktop font (this program runs once more under qt6ct with a
-// 14-point font, and once at 200 %), the weekday header over its columns, the year buttons'
-// captions, and the editing keys of the calendar's year box. Real widgets on the offscreen
-// platform, measured in the pixels they draw.
+// 14-point font, and at 150 % and 200 %), the weekday header over its columns in any face, the
+// year buttons' captions, and the editing keys of the calendar's year box. Real widgets on the
+// offscreen platform, measured in the pixels they draw.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QPalette>
@@ -144,6 +145,7 @@ class DesktopTest : public QObject {
 
   void fixedBackgroundsKeepReadableTextInADarkTheme();
   void everyCaptionAndDateIsWhole();
+  void weekdaysStandOverTheirColumns_data();
   void weekdaysStandOverTheirColumns();
   void yearButtonCaptionsAreAsDarkAsOthers();
   void yearBoxKeepsTheEditingKeys();
@@ -281,14 +283,34 @@ void DesktopTest::everyCaptionAndDateIsWhole() {
   QCOMPARE(Child<Button>(main, QStringLiteral("Command2"))->font().pointSizeF(), 8.25);
 }
 
-// The blanks of " So    Mo    Di     Mi    Do   Fr   Sa" put each weekday over its column of day
-// cells at 100 % and 200 %. No sans-serif face measured brings all seven within two logical
-// pixels (runs of four, five and three blanks between words of about equal width cannot all
-// match the same column step); of those that clip no caption, the chosen one keeps each within
-// five, where Liberation Sans puts "Do" more than six pixels off.
+// Each weekday of the header stands centred over its column of day cells, within a pixel, in the
+// window's own face and in others a desktop may give (another sans serif, a serif, a larger
+// size), while the header keeps its caption as the design writes it for screen readers.
+void DesktopTest::weekdaysStandOverTheirColumns_data() {
+  QTest::addColumn<QString>("family");  // empty: the window's own font
+  QTest::addColumn<double>("points");
+  QTest::newRow("the window's own") << QString() << 0.0;
+  QTest::newRow("Liberation Sans") << QStringLiteral("Liberation Sans") << 8.25;
+  QTest::newRow("Nimbus Sans") << QStringLiteral("Nimbus Sans") << 8.25;
+  QTest::newRow("Nimbus Roman") << QStringLiteral("Nimbus Roman") << 9.75;
+  QTest::newRow("Liberation Sans, larger") << QStringLiteral("Liberation Sans") << 10.0;
+}
+
 void DesktopTest::weekdaysStandOverTheirColumns() {
+  QFETCH(QString, family);
+  QFETCH(double, points);
   auto* calendar = Open<FrmKalender>();
   auto* header = Child<Label>(calendar, QStringLiteral("Label2"));
+  if (!family.isEmpty()) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    header->setFont(font);
+    // Measured in a stand-in, the row would not test the face it names. (Qt adds the foundry,
+    // "Nimbus Sans [urw]", where two offer the family.)
+    QVERIFY2(QFontInfo(header->font()).family().startsWith(family),
+             qPrintable(QFontInfo(header->font()).family()));
+  }
+  QCOMPARE(header->Caption(), QStringLiteral(" So    Mo    Di     Mi    Do   Fr   Sa"));
   const std::vector<double> words = WordCentres(header->grab().toImage());
   QCOMPARE(words.size(), 7u);
   QString offsets;
@@ -299,9 +321,12 @@ void DesktopTest::weekdaysStandOverTheirColumns() {
     offsets += QStringLiteral(" %1").arg(offset, 0, 'f', 1);
     worst = std::max(worst, std::abs(offset));
   }
-  qInfo("%s at %gx:%s", qPrintable(header->font().family()), header->devicePixelRatioF(),
-        qPrintable(offsets));
-  QVERIFY2(worst <= 5.0, qPrintable(offsets));
+  const QString report = QStringLiteral("%1 at %2x:%3")
+                             .arg(QFontInfo(header->font()).family())
+                             .arg(header->devicePixelRatioF())
+                             .arg(offsets);
+  qInfo("%s", qPrintable(report));
+  QVERIFY2(worst <= 1.0, qPrintable(report));
 }
 
 // "<<", "<", ">" and ">>" (a serif face) read as dark as the sans-serif "J" of the month button.
