@@ -92,6 +92,7 @@ class Label : public QLabel {
 
   QString Caption() const { return text(); }
   void SetCaption(const QString& caption);
+  bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize);
   // A single line around the label: black around a background of its own, else in the theme's
   // text colour; never in the caption's colour.

@@ -14,16 +14,20 @@ struct Stand {
   std::array<const char*, 2> faces;  // families in order of preference; nullptr: none
 };
 
-// For the sans serif, Inter Display puts the words of the calendar's weekday header, spaced with
-// blanks for the classic screen font, closest over their columns of the faces measured that keep
-// every caption and line whole; Liberation Sans, metric-compatible with Arial, stands in if it is
-// missing. Liberation Serif shares the widths of Times New Roman; Nimbus Roman, with the same
-// widths, draws the thin strokes of "<" and ">" as dark as other captions, where Liberation Serif
-// leaves them grey. Its bold face stands taller and would reach below the visible rows of the
+// "MS Sans Serif" 8.25 pt is the text of every caption, date box and the information window's
+// list, at 11 pixels on a 96-dpi screen. Liberation Sans is a text face hinted for such sizes:
+// the full stops of a date stand apart from its digits, and it keeps every caption, date and
+// the information window's lines whole with room to spare, where Inter's display cut put the
+// full stops against the digits and filled the information list to its last pixel, and text
+// faces with taller lines (Inter, Carlito, Cantarell, Roboto) or wider letters (DejaVu Sans, Go)
+// do not fit the list. It is the same version on Debian 12 and 13.
+// Liberation Serif shares the widths of Times New Roman; Nimbus Roman, with the same widths,
+// draws the thin strokes of "<" and ">" as dark as other captions, where Liberation Serif leaves
+// them grey. Its bold face stands taller and would reach below the visible rows of the
 // calendar's caption, so bold keeps Liberation Serif.
 constexpr Stand kStands[] = {
-    {"MS Sans Serif", false, QFont::SansSerif, {"Inter Display", "Liberation Sans"}},
-    {"MS Sans Serif", true, QFont::SansSerif, {"Inter Display", "Liberation Sans"}},
+    {"MS Sans Serif", false, QFont::SansSerif, {"Liberation Sans"}},
+    {"MS Sans Serif", true, QFont::SansSerif, {"Liberation Sans"}},
     {"Times New Roman", false, QFont::Serif, {"Nimbus Roman", "Liberation Serif"}},
     {"Times New Roman", true, QFont::Serif, {"Liberation Serif"}},
 };

@@ -1,14 +1,17 @@
 // The windows as they look and behave on a real desktop, which themes, fonts and scaling change
 // under them: a dark theme, a large desktop font (this program runs once more under qt6ct with a
-// 14-point font, and at 150 % and 200 %), the weekday header over its columns in any face, the
-// year buttons' captions, and the editing keys of the calendar's year box. Real widgets on the
-// offscreen platform, measured in the pixels they draw.
+// 14-point font, and at 150 % and 200 %), captions, dates and the information text whole, the
+// full stops of a date apart from its digits, the weekday header over its columns in any face,
+// the year buttons' captions, and the editing keys of the calendar's year box. Real widgets on
+// the offscreen platform, measured in the pixels they draw, with the faces the package brings;
+// what is checked is a property (fits, aligned, readable), never one face's metrics.
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QTest>
 #include <algorithm>
@@ -74,6 +77,15 @@ int DarkestCaptionPixel(QPushButton* button) {
         darkest = std::min(darkest, qGray(with.pixel(x, y)));
       }
     }
+  }
+  return darkest;
+}
+
+// The darkest grey of column x of `image` between the rows top and bottom (excluded).
+int DarkestInColumn(const QImage& image, int x, int top, int bottom) {
+  int darkest = 255;
+  for (int y = top; y < bottom; ++y) {
+    darkest = std::min(darkest, qGray(image.pixel(x, y)));
   }
   return darkest;
 }
@@ -145,6 +157,8 @@ class DesktopTest : public QObject {
 
   void fixedBackgroundsKeepReadableTextInADarkTheme();
   void everyCaptionAndDateIsWhole();
+  void informationTextIsWhole();
+  void fullStopsOfADateStandApart();
   void weekdaysStandOverTheirColumns_data();
   void weekdaysStandOverTheirColumns();
   void yearButtonCaptionsAreAsDarkAsOthers();
@@ -234,8 +248,9 @@ void DesktopTest::fixedBackgroundsKeepReadableTextInADarkTheme() {
   QVERIFY2(Luminance(themeText) > 0.5, qPrintable(themeText.name()));
 }
 
-// Every caption fits its control and each date box shows a whole date, whatever font the
-// desktop sets; the controls keep the sizes the design gives them.
+// Every caption fits its control and each date box shows a whole date, each with at least a
+// pixel to spare, whatever font the desktop sets; the controls keep the sizes the design gives
+// them. A label that sizes itself to its caption fits it by its size.
 void DesktopTest::everyCaptionAndDateIsWhole() {
   auto* main = Open<FrmBio>();
   std::vector<QWidget*> windows{main, Open<FrmKalender>(), Open<FrmInfo>()};
@@ -252,7 +267,7 @@ void DesktopTest::everyCaptionAndDateIsWhole() {
     // QLineEdit keeps two pixels free on either side of its text.
     const int room =
         box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).width() - 4;
-    QVERIFY2(box->fontMetrics().horizontalAdvance(box->Text()) <= room,
+    QVERIFY2(box->fontMetrics().horizontalAdvance(box->Text()) + 1 <= room,
              qPrintable(QStringLiteral("%1: %2 px").arg(name).arg(room)));
     QCOMPARE(box->font().pointSizeF(), 8.25);
   }
@@ -268,19 +283,106 @@ void DesktopTest::everyCaptionAndDateIsWhole() {
       const QRect room =
           button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
       const QString caption = QString(button->text()).remove(QLatin1Char('&'));
-      QVERIFY2(button->fontMetrics().horizontalAdvance(caption) <= room.width(),
+      QVERIFY2(button->fontMetrics().horizontalAdvance(caption) + 1 <= room.width(),
                qPrintable(button->objectName() + ": " + caption));
     }
     for (auto* label : window->findChildren<Label*>()) {
       const QString caption = QString(label->Caption()).remove(QLatin1Char('&'));
-      QVERIFY2(label->fontMetrics().horizontalAdvance(caption) <= label->contentsRect().width(),
+      const int spare = label->AutoSize() ? 0 : 1;
+      const QRect room = label->contentsRect();
+      QVERIFY2(label->fontMetrics().horizontalAdvance(caption) + spare <= room.width(),
                qPrintable(label->objectName() + ": " + caption));
-      QVERIFY2(label->fontMetrics().height() <= label->contentsRect().height() + 2,
+      QVERIFY2(label->fontMetrics().height() + spare <= room.height(),
                qPrintable(label->objectName() + ": " + caption));
     }
   }
   QCOMPARE(Child<Label>(main, QStringLiteral("Label1"))->font().pointSizeF(), 8.25);
   QCOMPARE(Child<Button>(main, QStringLiteral("Command2"))->font().pointSizeF(), 8.25);
+}
+
+// The 15 lines of the information window are all shown whole, nothing to scroll, with at least a
+// pixel to spare below the last line and right of the longest.
+void DesktopTest::informationTextIsWhole() {
+  auto* info = Open<FrmInfo>();
+  auto* list = Child<QListWidget>(info, QStringLiteral("List1"));
+  QCOMPARE(list->count(), 15);
+  QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+  QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+  const QSize viewport = list->viewport()->size();
+  // A list draws an item's text a focus frame's margin and a pixel in from either side.
+  const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+  for (int row = 0; row < list->count(); ++row) {
+    const QString line = list->item(row)->text();
+    const int width = list->fontMetrics().horizontalAdvance(line) + 2 * margin;
+    QVERIFY2(
+        width + 1 <= viewport.width(),
+        qPrintable(QStringLiteral("%1 of %2 px: %3").arg(width).arg(viewport.width()).arg(line)));
+  }
+  const QRect last = list->visualItemRect(list->item(list->count() - 1));
+  QVERIFY2(last.bottom() + 1 + 1 <= viewport.height(),
+           qPrintable(QStringLiteral("last line ends at %1 of %2 px")
+                          .arg(last.bottom() + 1)
+                          .arg(viewport.height())));
+}
+
+// In "01.01.1900" each full stop stands apart from the digits on either side: between the stop's
+// ink and a digit's lies at least one column of screen pixels of (nearly) the box's background.
+void DesktopTest::fullStopsOfADateStandApart() {
+  auto* main = Open<FrmBio>();
+  auto* box = Child<TextBox>(main, QStringLiteral("Text1"));
+  box->SetText(QStringLiteral("01.01.1900"));
+  box->deselect();
+  main->setFocus();  // no cursor in the text
+  const QImage image = box->grab().toImage();
+  const double ratio = image.devicePixelRatio();
+  // The text cursor before character `position`: where the character begins, and the height of
+  // the line of text.
+  const auto cursor = [&](int position) {
+    box->setCursorPosition(position);
+    return box->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+  };
+  const int top = static_cast<int>(cursor(0).top() * ratio);
+  const int bottom = static_cast<int>(std::ceil(cursor(0).bottom() * ratio));
+  // The screen column where character `position` begins.
+  const auto start = [&](int position) {
+    return static_cast<int>(std::lround(cursor(position).center().x() * ratio));
+  };
+  // The first and last columns of a character's ink (its darkest strokes), within its advance.
+  const auto ink = [&](int position) {
+    int first = -1;
+    int last = -1;
+    for (int x = start(position); x < start(position + 1); ++x) {
+      if (DarkestInColumn(image, x, top, bottom) < 128) {
+        first = first < 0 ? x : first;
+        last = x;
+      }
+    }
+    return std::pair{first, last};
+  };
+  // The lightest column between two columns of ink.
+  const auto lightestBetween = [&](int left, int right) {
+    int lightest = 0;
+    for (int x = left + 1; x < right; ++x) {
+      lightest = std::max(lightest, DarkestInColumn(image, x, top, bottom));
+    }
+    return lightest;
+  };
+  for (const int stop : {2, 5}) {
+    const int digitBefore = ink(stop - 1).second;
+    const auto [first, last] = ink(stop);
+    const int digitAfter = ink(stop + 1).first;
+    QVERIFY(digitBefore >= 0 && first >= 0 && digitAfter >= 0);
+    const int left = lightestBetween(digitBefore, first);
+    const int right = lightestBetween(last, digitAfter);
+    QVERIFY2(left >= 230 && right >= 230,
+             qPrintable(QStringLiteral("%1 at %2x: the lightest columns beside the stop at %3: "
+                                       "%4 and %5 of 255")
+                            .arg(box->font().family())
+                            .arg(ratio)
+                            .arg(stop)
+                            .arg(left)
+                            .arg(right)));
+  }
 }
 
 // Each weekday of the header stands centred over its column of day cells, within a pixel, in the
