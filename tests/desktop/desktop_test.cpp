@@ -7,6 +7,7 @@
 // what is checked is a property (fits, aligned, readable), never one face's metrics.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QListWidget>
@@ -194,11 +195,17 @@ class DesktopTest : public QObject {
 };
 
 void DesktopTest::initTestCase() {
-  // A desktop theme (qt6ct) sets its font once the event loop runs, after the program set its own.
+  // A desktop theme hands Qt its font in one of two ways: qt6ct up to 0.9 sets it on the running
+  // program once the event loop runs, after the program set its own; qt6ct 0.10 gives it only as
+  // the font the program starts with (Qt's system font), which the program's own then replaces.
+  // Qt reports it as the system font with both. Set on the program as the older versions do, it
+  // meets the windows after they set their own fonts, whichever version runs.
   QCoreApplication::processEvents();
-  const QByteArray desktopFont = qgetenv("BIO_DESKTOP_FONT_POINTS");
-  if (!desktopFont.isEmpty()) {
-    QCOMPARE(QApplication::font().pointSizeF(), desktopFont.toDouble());
+  const QByteArray desktopPoints = qgetenv("BIO_DESKTOP_FONT_POINTS");
+  if (!desktopPoints.isEmpty()) {
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QCOMPARE(desktop.pointSizeF(), desktopPoints.toDouble());
+    QApplication::setFont(desktop);
   }
   themePalette_ = QApplication::palette();
   themeFont_ = QApplication::font();
