@@ -4,6 +4,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/number_text.h"
 #include "platform/application.h"
@@ -133,6 +135,7 @@ FrmKalender::FrmKalender(Services& services, QWidget* parent)
     : Form(kForm, kControls, parent),
       services_(services),
       lblMon(Control<Label>("lblMon")),
+      Label2(Control<Label>("Label2")),
       VJAHR(Control<TextBox>("VJAHR")),
       Command2(Control<Button>("Command2")),
       Command3(Control<Button>("Command3")),
@@ -150,6 +153,14 @@ FrmKalender::FrmKalender(Services& services, QWidget* parent)
       Label1[cell]->SetForeColor(ToQColor(IsSundayCell(cell) ? kRed : kGreen));
     }
   }
+  // The caption's blanks placed its weekdays over their columns in one screen font only; each
+  // weekday is centred on its column of cells instead, whatever the face.
+  std::vector<double> weekdayCentres;
+  for (int column = 0; column < kDaysPerWeek; ++column) {
+    const QRect cell = Label1[column]->geometry();
+    weekdayCentres.push_back(cell.x() + cell.width() / 2.0 - Label2->x());
+  }
+  Label2->LayOutWords(std::move(weekdayCentres));
   connect(VJAHR, &TextBox::Change, this, &FrmKalender::VJAHR_Change);
   connect(Command2, &Button::Click, this, &FrmKalender::Command2_Click);
   connect(Command3, &Button::Click, this, &FrmKalender::Command3_Click);

@@ -46,6 +46,7 @@ class FrmKalender : public Form {
   std::array<Label*, kCellCount> Label1{};
   Services& services_;
   Label* const lblMon;
+  Label* const Label2;
   TextBox* const VJAHR;
   Button* const Command2;
   Button* const Command3;

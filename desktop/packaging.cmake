@@ -15,7 +15,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(BIO_FONT_PACKAGES fonts-inter fonts-urw-base35 fonts-liberation2)
+set(BIO_FONT_PACKAGES fonts-liberation2 fonts-urw-base35)
 string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${BIO_FONT_PACKAGES}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 

@@ -1,10 +1,11 @@
 #include "platform/application.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include "platform/fonts.h"
 
 namespace bio {
 
@@ -13,17 +14,9 @@ void SetUpApplication(QApplication& application) {
   application.setOrganizationName(QStringLiteral("biorhythmus"));
   QGuiApplication::setDesktopFileName(QStringLiteral(BIO_APP_ID));
 
-  // The layouts name classic Windows fonts. For the sans serif, Inter Display puts the words of
-  // the calendar's weekday header, spaced with blanks for the classic screen font, closest over
-  // their columns of the faces measured that keep every caption and line whole; Liberation
-  // Sans, metric-compatible with Arial, stands in if it is missing. Liberation Serif shares the
-  // metrics of Times New Roman (Form puts Nimbus Roman before it for the regular weight).
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Inter Display"), QStringLiteral("Liberation Sans")});
-  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-  QFont standard(QStringLiteral("MS Sans Serif"));
-  standard.setPointSizeF(8.25);
-  QApplication::setFont(standard);
+  // What is drawn outside the windows' controls (message boxes, the printed chart) takes the
+  // controls' default font too, until a desktop theme replaces it.
+  QApplication::setFont(ToQFont(kDefaultFont));
 
   // Qt's own texts (context menus, button captions of message boxes) in German.
   auto* translator = new QTranslator(&application);

@@ -1,5 +1,5 @@
-// Program-wide settings every window relies on: the fonts the layouts name, Qt's own texts in
-// German, and the user's decimal separator.
+// Program-wide settings every window relies on: the default font, Qt's own texts in German, and
+// the user's decimal separator.
 #pragma once
 
 #include <string>

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionButton>
 #include <algorithm>
 #include <limits>
@@ -288,8 +290,20 @@ void Label::SetBorder(bool border) {
   setFrameStyle(border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
 }
 
+void Label::LayOutWords(std::vector<double> centres) {
+  Q_ASSERT(centres.size() ==
+           static_cast<std::size_t>(text().split(QLatin1Char(' '), Qt::SkipEmptyParts).size()));
+  wordCentres_ = std::move(centres);
+  update();
+}
+
 void Label::paintEvent(QPaintEvent* event) {
-  QLabel::paintEvent(event);
+  if (wordCentres_.empty()) {
+    QLabel::paintEvent(event);
+  } else {
+    QFrame::paintEvent(event);  // the frame; the words follow
+    DrawWords();
+  }
   if (border_) {
     // Qt draws a plain frame in the caption's colour. The border is black around a background
     // of the label's own, as the classic toolkit drew it, and the theme's text colour otherwise.
@@ -297,6 +311,22 @@ void Label::paintEvent(QPaintEvent* event) {
     painter.setPen(autoFillBackground() ? QColor(Qt::black)
                                         : QApplication::palette().color(QPalette::WindowText));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+}
+
+// On the line QLabel would draw the caption on (at the top of the contents), each word where
+// the ink of its outline is centred, so side bearings do not shift it.
+void Label::DrawWords() {
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(palette().color(foregroundRole()));
+  const double baseline = contentsRect().top() + QFontMetricsF(font()).ascent();
+  const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i < words.size() && i < static_cast<qsizetype>(wordCentres_.size()); ++i) {
+    QPainterPath outline;
+    outline.addText(0, 0, font(), words[i]);
+    painter.drawText(QPointF(wordCentres_[i] - outline.boundingRect().center().x(), baseline),
+                     words[i]);
   }
 }
 

@@ -14,7 +14,8 @@
 //   so the pictures a style caches for them serve every window, new ones too.
 // - Label optionally sizes itself to its caption, keeping the edge it is aligned to; its colours
 //   can change at any time, and its border is black around a background of its own (the theme's
-//   text colour otherwise), whatever the caption's colour.
+//   text colour otherwise), whatever the caption's colour. It can lay the words of its caption
+//   out at given positions, where a caption spaced with blanks would hang on one face's widths.
 // - PictureBox keeps what was drawn on it in a backing image at the screen's pixel ratio.
 #pragma once
 
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <functional>
+#include <vector>
 
 #include "platform/drawing_surface.h"
 
@@ -101,6 +103,7 @@ class Label : public QLabel {
 
   QString Caption() const { return text(); }
   void SetCaption(const QString& caption);
+  bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize);
   // A single line around the label: black around a background of its own, else in the theme's
   // text colour; never in the caption's colour.
@@ -110,14 +113,21 @@ class Label : public QLabel {
   void SetBackColor(const QColor& color);
   void SetForeColor(const QColor& color);
 
+  // Draws the caption's words (split at blanks) one by one, the ink of word i centred on
+  // centres[i], in pixels from the label's left edge, rather than the caption as one line; the
+  // caption, and so what a screen reader reads, stays as it is. One centre per word.
+  void LayOutWords(std::vector<double> centres);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void FitToCaption();
+  void DrawWords();
 
   bool autoSize_ = false;
   bool border_ = false;
+  std::vector<double> wordCentres_;
 };
 
 class PictureBox : public QFrame {

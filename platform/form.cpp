@@ -39,20 +39,6 @@ void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& co
   widget->setPalette(palette);
 }
 
-QFont ToQFont(const FontSpec& design) {
-  const QString family = QString::fromLatin1(design.family);
-  QFont font(family);
-  // Nimbus Roman, with the widths of Times, draws the thin strokes of "<" and ">" as dark as
-  // other captions, where Liberation Serif leaves them grey. Its bold face stands taller and
-  // would reach below the visible rows of the calendar's caption, so bold keeps the other.
-  if (family == QLatin1String("Times New Roman") && !design.bold) {
-    font.setFamilies({QStringLiteral("Nimbus Roman"), family});
-  }
-  font.setPointSizeF(design.points);
-  font.setBold(design.bold);
-  return font;
-}
-
 Qt::Alignment ToQtAlignment(Alignment alignment) {
   switch (alignment) {
     case Alignment::kRight:

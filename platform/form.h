@@ -15,7 +15,9 @@
 //   belongs to that control (Qt would pass it on to the window).
 // - Unload runs once, whether the window is closed by its close box or by code.
 // - Resize also runs when the window moves to another screen, whose pixel ratio may differ.
-// - Controls without a font of their own take kDefaultFont, not the desktop's font.
+// - Controls without a font of their own take kDefaultFont, set on every window, not the
+//   desktop's font, so a desktop font (which replaces the application's font) cannot change the
+//   layout.
 // - The outer size is the client area plus the frame the layout was designed for (120 x 405
 //   twips for a sizable window), whatever the window manager draws, so a layout that fills the
 //   window fits its client area on every desktop.
@@ -30,6 +32,7 @@
 
 #include "platform/controls.h"
 #include "platform/drawing_surface.h"
+#include "platform/fonts.h"
 
 namespace bio {
 
@@ -44,16 +47,6 @@ inline constexpr ThemeBase kThemeBase{};
 
 // A control's colour: fixed, or the theme's.
 using ColorSpec = std::variant<Rgb, ThemeBase>;
-
-struct FontSpec {
-  const char* family = nullptr;  // nullptr: kDefaultFont
-  double points = 0;
-  bool bold = false;
-};
-
-// The font of controls the table gives none: the classic toolkit's default. It is set on every
-// window, so a desktop font (which replaces the application's font) cannot change the layout.
-inline constexpr FontSpec kDefaultFont{"MS Sans Serif", 8.25};
 
 struct ControlSpec {
   const char* name;

@@ -10,8 +10,8 @@ packages=(
   clang libclang-rt-dev  # the fuzz targets: clang++ with libFuzzer and its sanitizer runtimes
   poppler-utils  # the printing tests read the printed PDF back
   xvfb xdotool  # the program on a real X server, ended from outside
-  fonts-liberation2  # metric-compatible Times New Roman and Arial
-  fonts-inter fonts-urw-base35  # the sans serif of the controls; Nimbus Roman for Times
+  fonts-liberation2  # Liberation Sans, the controls' face; Liberation Serif for Times New Roman
+  fonts-urw-base35  # Nimbus Roman for Times New Roman; Nimbus Sans, a second face for the tests
   qt6ct  # the tests run the windows once under a desktop font of 14 points
   qt6-wayland weston  # and on Wayland, in weston's headless compositor
   dbus-daemon at-spi2-core libglib2.0-bin  # there a test types through the accessibility bus

@@ -88,6 +88,8 @@ void CalendarAccessibilityTest::controlNames_data() {
   QTest::newRow("grid")       << "Frame1"   << "Monatsübersicht"
                               << "Die Tage des gewählten Monats, von Sonntag bis Samstag.";
   QTest::newRow("caption")    << "lblMon"   << "2024 März"       << "";
+  QTest::newRow("weekdays")   << "Label2"
+                              << " So    Mo    Di     Mi    Do   Fr   Sa" << "";
   QTest::newRow("first day")  << "Label1(5)" << " 1"             << "";
   QTest::newRow("empty cell") << "Label1(0)" << ""               << "";
   // clang-format on

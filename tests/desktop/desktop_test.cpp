@@ -1,13 +1,18 @@
 // The windows as they look and behave on a real desktop, which themes, fonts and scaling change
 // under them: a dark theme, a large desktop font (this program runs once more under qt6ct with a
-// 14-point font, and once at 200 %), the weekday header over its columns, the year buttons'
-// captions, and the editing keys of the calendar's year box. Real widgets on the offscreen
-// platform, measured in the pixels they draw.
+// 14-point font, and at 150 % and 200 %), captions, dates and the information text whole, the
+// full stops of a date apart from its digits, the weekday header over its columns in any face,
+// the year buttons' captions, and the editing keys of the calendar's year box. Real widgets on
+// the offscreen platform, measured in the pixels they draw, with the faces the package brings;
+// what is checked is a property (fits, aligned, readable), never one face's metrics.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QTest>
 #include <algorithm>
@@ -73,6 +78,15 @@ int DarkestCaptionPixel(QPushButton* button) {
         darkest = std::min(darkest, qGray(with.pixel(x, y)));
       }
     }
+  }
+  return darkest;
+}
+
+// The darkest grey of column x of `image` between the rows top and bottom (excluded).
+int DarkestInColumn(const QImage& image, int x, int top, int bottom) {
+  int darkest = 255;
+  for (int y = top; y < bottom; ++y) {
+    darkest = std::min(darkest, qGray(image.pixel(x, y)));
   }
   return darkest;
 }
@@ -144,6 +158,9 @@ class DesktopTest : public QObject {
 
   void fixedBackgroundsKeepReadableTextInADarkTheme();
   void everyCaptionAndDateIsWhole();
+  void informationTextIsWhole();
+  void fullStopsOfADateStandApart();
+  void weekdaysStandOverTheirColumns_data();
   void weekdaysStandOverTheirColumns();
   void yearButtonCaptionsAreAsDarkAsOthers();
   void yearBoxKeepsTheEditingKeys();
@@ -178,11 +195,17 @@ class DesktopTest : public QObject {
 };
 
 void DesktopTest::initTestCase() {
-  // A desktop theme (qt6ct) sets its font once the event loop runs, after the program set its own.
+  // A desktop theme hands Qt its font in one of two ways: qt6ct up to 0.9 sets it on the running
+  // program once the event loop runs, after the program set its own; qt6ct 0.10 gives it only as
+  // the font the program starts with (Qt's system font), which the program's own then replaces.
+  // Qt reports it as the system font with both. Set on the program as the older versions do, it
+  // meets the windows after they set their own fonts, whichever version runs.
   QCoreApplication::processEvents();
-  const QByteArray desktopFont = qgetenv("BIO_DESKTOP_FONT_POINTS");
-  if (!desktopFont.isEmpty()) {
-    QCOMPARE(QApplication::font().pointSizeF(), desktopFont.toDouble());
+  const QByteArray desktopPoints = qgetenv("BIO_DESKTOP_FONT_POINTS");
+  if (!desktopPoints.isEmpty()) {
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QCOMPARE(desktop.pointSizeF(), desktopPoints.toDouble());
+    QApplication::setFont(desktop);
   }
   themePalette_ = QApplication::palette();
   themeFont_ = QApplication::font();
@@ -232,8 +255,9 @@ void DesktopTest::fixedBackgroundsKeepReadableTextInADarkTheme() {
   QVERIFY2(Luminance(themeText) > 0.5, qPrintable(themeText.name()));
 }
 
-// Every caption fits its control and each date box shows a whole date, whatever font the
-// desktop sets; the controls keep the sizes the design gives them.
+// Every caption fits its control and each date box shows a whole date, each with at least a
+// pixel to spare, whatever font the desktop sets; the controls keep the sizes the design gives
+// them. A label that sizes itself to its caption fits it by its size.
 void DesktopTest::everyCaptionAndDateIsWhole() {
   auto* main = Open<FrmBio>();
   std::vector<QWidget*> windows{main, Open<FrmKalender>(), Open<FrmInfo>()};
@@ -250,7 +274,7 @@ void DesktopTest::everyCaptionAndDateIsWhole() {
     // QLineEdit keeps two pixels free on either side of its text.
     const int room =
         box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).width() - 4;
-    QVERIFY2(box->fontMetrics().horizontalAdvance(box->Text()) <= room,
+    QVERIFY2(box->fontMetrics().horizontalAdvance(box->Text()) + 1 <= room,
              qPrintable(QStringLiteral("%1: %2 px").arg(name).arg(room)));
     QCOMPARE(box->font().pointSizeF(), 8.25);
   }
@@ -266,14 +290,16 @@ void DesktopTest::everyCaptionAndDateIsWhole() {
       const QRect room =
           button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
       const QString caption = QString(button->text()).remove(QLatin1Char('&'));
-      QVERIFY2(button->fontMetrics().horizontalAdvance(caption) <= room.width(),
+      QVERIFY2(button->fontMetrics().horizontalAdvance(caption) + 1 <= room.width(),
                qPrintable(button->objectName() + ": " + caption));
     }
     for (auto* label : window->findChildren<Label*>()) {
       const QString caption = QString(label->Caption()).remove(QLatin1Char('&'));
-      QVERIFY2(label->fontMetrics().horizontalAdvance(caption) <= label->contentsRect().width(),
+      const int spare = label->AutoSize() ? 0 : 1;
+      const QRect room = label->contentsRect();
+      QVERIFY2(label->fontMetrics().horizontalAdvance(caption) + spare <= room.width(),
                qPrintable(label->objectName() + ": " + caption));
-      QVERIFY2(label->fontMetrics().height() <= label->contentsRect().height() + 2,
+      QVERIFY2(label->fontMetrics().height() + spare <= room.height(),
                qPrintable(label->objectName() + ": " + caption));
     }
   }
@@ -281,14 +307,119 @@ void DesktopTest::everyCaptionAndDateIsWhole() {
   QCOMPARE(Child<Button>(main, QStringLiteral("Command2"))->font().pointSizeF(), 8.25);
 }
 
-// The blanks of " So    Mo    Di     Mi    Do   Fr   Sa" put each weekday over its column of day
-// cells at 100 % and 200 %. No sans-serif face measured brings all seven within two logical
-// pixels (runs of four, five and three blanks between words of about equal width cannot all
-// match the same column step); of those that clip no caption, the chosen one keeps each within
-// five, where Liberation Sans puts "Do" more than six pixels off.
+// The 15 lines of the information window are all shown whole, nothing to scroll, with at least a
+// pixel to spare below the last line and right of the longest.
+void DesktopTest::informationTextIsWhole() {
+  auto* info = Open<FrmInfo>();
+  auto* list = Child<QListWidget>(info, QStringLiteral("List1"));
+  QCOMPARE(list->count(), 15);
+  QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+  QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+  const QSize viewport = list->viewport()->size();
+  // A list draws an item's text a focus frame's margin and a pixel in from either side.
+  const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+  for (int row = 0; row < list->count(); ++row) {
+    const QString line = list->item(row)->text();
+    const int width = list->fontMetrics().horizontalAdvance(line) + 2 * margin;
+    QVERIFY2(
+        width + 1 <= viewport.width(),
+        qPrintable(QStringLiteral("%1 of %2 px: %3").arg(width).arg(viewport.width()).arg(line)));
+  }
+  const QRect last = list->visualItemRect(list->item(list->count() - 1));
+  QVERIFY2(last.bottom() + 1 + 1 <= viewport.height(),
+           qPrintable(QStringLiteral("last line ends at %1 of %2 px")
+                          .arg(last.bottom() + 1)
+                          .arg(viewport.height())));
+}
+
+// In "01.01.1900" each full stop stands apart from the digits on either side: between the stop's
+// ink and a digit's lies at least one column of screen pixels of (nearly) the box's background.
+void DesktopTest::fullStopsOfADateStandApart() {
+  auto* main = Open<FrmBio>();
+  auto* box = Child<TextBox>(main, QStringLiteral("Text1"));
+  box->SetText(QStringLiteral("01.01.1900"));
+  box->deselect();
+  main->setFocus();  // no cursor in the text
+  const QImage image = box->grab().toImage();
+  const double ratio = image.devicePixelRatio();
+  // The text cursor before character `position`: where the character begins, and the height of
+  // the line of text.
+  const auto cursor = [&](int position) {
+    box->setCursorPosition(position);
+    return box->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+  };
+  const int top = static_cast<int>(cursor(0).top() * ratio);
+  const int bottom = static_cast<int>(std::ceil(cursor(0).bottom() * ratio));
+  // The screen column where character `position` begins.
+  const auto start = [&](int position) {
+    return static_cast<int>(std::lround(cursor(position).center().x() * ratio));
+  };
+  // The first and last columns of a character's ink (its darkest strokes), within its advance.
+  const auto ink = [&](int position) {
+    int first = -1;
+    int last = -1;
+    for (int x = start(position); x < start(position + 1); ++x) {
+      if (DarkestInColumn(image, x, top, bottom) < 128) {
+        first = first < 0 ? x : first;
+        last = x;
+      }
+    }
+    return std::pair{first, last};
+  };
+  // The lightest column between two columns of ink.
+  const auto lightestBetween = [&](int left, int right) {
+    int lightest = 0;
+    for (int x = left + 1; x < right; ++x) {
+      lightest = std::max(lightest, DarkestInColumn(image, x, top, bottom));
+    }
+    return lightest;
+  };
+  for (const int stop : {2, 5}) {
+    const int digitBefore = ink(stop - 1).second;
+    const auto [first, last] = ink(stop);
+    const int digitAfter = ink(stop + 1).first;
+    QVERIFY(digitBefore >= 0 && first >= 0 && digitAfter >= 0);
+    const int left = lightestBetween(digitBefore, first);
+    const int right = lightestBetween(last, digitAfter);
+    QVERIFY2(left >= 230 && right >= 230,
+             qPrintable(QStringLiteral("%1 at %2x: the lightest columns beside the stop at %3: "
+                                       "%4 and %5 of 255")
+                            .arg(box->font().family())
+                            .arg(ratio)
+                            .arg(stop)
+                            .arg(left)
+                            .arg(right)));
+  }
+}
+
+// Each weekday of the header stands centred over its column of day cells, within a pixel, in the
+// window's own face and in others a desktop may give (another sans serif, a serif, a larger
+// size), while the header keeps its caption as the design writes it for screen readers.
+void DesktopTest::weekdaysStandOverTheirColumns_data() {
+  QTest::addColumn<QString>("family");  // empty: the window's own font
+  QTest::addColumn<double>("points");
+  QTest::newRow("the window's own") << QString() << 0.0;
+  QTest::newRow("Liberation Sans") << QStringLiteral("Liberation Sans") << 8.25;
+  QTest::newRow("Nimbus Sans") << QStringLiteral("Nimbus Sans") << 8.25;
+  QTest::newRow("Nimbus Roman") << QStringLiteral("Nimbus Roman") << 9.75;
+  QTest::newRow("Liberation Sans, larger") << QStringLiteral("Liberation Sans") << 10.0;
+}
+
 void DesktopTest::weekdaysStandOverTheirColumns() {
+  QFETCH(QString, family);
+  QFETCH(double, points);
   auto* calendar = Open<FrmKalender>();
   auto* header = Child<Label>(calendar, QStringLiteral("Label2"));
+  if (!family.isEmpty()) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    header->setFont(font);
+    // Measured in a stand-in, the row would not test the face it names. (Qt adds the foundry,
+    // "Nimbus Sans [urw]", where two offer the family.)
+    QVERIFY2(QFontInfo(header->font()).family().startsWith(family),
+             qPrintable(QFontInfo(header->font()).family()));
+  }
+  QCOMPARE(header->Caption(), QStringLiteral(" So    Mo    Di     Mi    Do   Fr   Sa"));
   const std::vector<double> words = WordCentres(header->grab().toImage());
   QCOMPARE(words.size(), 7u);
   QString offsets;
@@ -299,9 +430,12 @@ void DesktopTest::weekdaysStandOverTheirColumns() {
     offsets += QStringLiteral(" %1").arg(offset, 0, 'f', 1);
     worst = std::max(worst, std::abs(offset));
   }
-  qInfo("%s at %gx:%s", qPrintable(header->font().family()), header->devicePixelRatioF(),
-        qPrintable(offsets));
-  QVERIFY2(worst <= 5.0, qPrintable(offsets));
+  const QString report = QStringLiteral("%1 at %2x:%3")
+                             .arg(QFontInfo(header->font()).family())
+                             .arg(header->devicePixelRatioF())
+                             .arg(offsets);
+  qInfo("%s", qPrintable(report));
+  QVERIFY2(worst <= 1.0, qPrintable(report));
 }
 
 // "<<", "<", ">" and ">>" (a serif face) read as dark as the sans-serif "J" of the month button.
