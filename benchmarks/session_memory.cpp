@@ -2,8 +2,7 @@
 // runs it (the system's services, a real screen: X11 under Xvfb unless QT_QPA_PLATFORM says
 // otherwise), driven by mouse clicks and typed keys on its buttons and boxes, and closed windows
 // are deleted as the event loop deletes them. After each phase one line: resident memory, its
-// growth over the phase, what Qt's pixmap cache holds (in MiB, rounded up) and the count of live
-// widgets.
+// growth over the phase and the count of live widgets.
 //
 // Each run is a fresh process:
 // - rounds: the calendar opened with "K" and closed by its close box, 20 rounds to warm up and
@@ -14,8 +13,6 @@
 //   1 MiB: whether this Qt forgets the keys of the pixmaps its cache evicts.
 //
 // Usage: xvfb-run -a build/benchmarks/session_memory rounds|mix|qt-keys
-#define Q_TEST_QPIXMAPCACHE  // QPixmapCache::totalUsed(), which Qt's own tests read
-
 #include <unistd.h>
 
 #include <QApplication>
@@ -113,8 +110,7 @@ class Session {
 
   void Report(const char* phase) {
     const long resident = ResidentKiB();
-    std::printf("%-44s %9ld %+9ld %9d %8lld\n", phase, resident, resident - last_,
-                QPixmapCache::totalUsed(),
+    std::printf("%-44s %9ld %+9ld %8lld\n", phase, resident, resident - last_,
                 static_cast<long long>(QApplication::allWidgets().size()));
     std::fflush(stdout);
     last_ = resident;
@@ -164,7 +160,7 @@ int main(int argc, char* argv[]) {
   bio::Settle();
 
   std::printf("Qt %s on %s\n", qVersion(), qPrintable(QGuiApplication::platformName()));
-  std::printf("%-44s %9s %9s %9s %8s\n", "phase", "RSS KiB", "growth", "cache MiB", "widgets");
+  std::printf("%-44s %9s %9s %8s\n", "phase", "RSS KiB", "growth", "widgets");
   bio::Session session(frmBio);
   session.Report("start: the main window shown");
   if (mode == "rounds") {

@@ -5,18 +5,16 @@
 // widgets, the date boxes' undo history) and checks that a hundred more rounds add nothing, and
 // that every window shows the one icon made for it. Run on the offscreen platform and on a real X
 // server, where each window's icon is handed to the window system.
-#define Q_TEST_QPIXMAPCACHE  // QPixmapCache::totalUsed(), which Qt's own tests read
-
 #include <QApplication>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
 #include <memory>
-#include <vector>
 
 #include "main_window/frm_bio.h"
 #include "platform/controls.h"
+#include "tests/support/pixmap_cache_meter.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"
 
@@ -26,26 +24,7 @@ namespace {
 constexpr int kWarmUpRounds = 10;
 constexpr int kRounds = 100;
 
-// What Qt's pixmap cache holds, in KiB. Qt tells it in MiB only, rounded up: pixmaps of 1 KiB
-// are added until that figure goes up, then taken out again. Any pixmap the program adds costs
-// at least 1 KiB, and far below its limit the cache evicts nothing, so a use that does not grow
-// means no new key either. -1 if the cache is too full to tell.
-int PixmapCacheKiB() {
-  const QPixmap probe = QPixmap::fromImage(QImage(16, 16, QImage::Format_RGB32));
-  const int mib = QPixmapCache::totalUsed();
-  std::vector<QPixmapCache::Key> added;
-  while (QPixmapCache::totalUsed() == mib && added.size() <= 1024) {
-    added.push_back(QPixmapCache::insert(probe));
-  }
-  const bool told = QPixmapCache::totalUsed() > mib;
-  for (const QPixmapCache::Key& key : added) {
-    QPixmapCache::remove(key);
-  }
-  return told ? mib * 1024 + 1 - static_cast<int>(added.size()) : -1;
-}
-
 struct Holdings {
-  int pixmapCacheKiB;
   qsizetype widgets;
   bool text1Undo;
   bool text2Undo;
@@ -130,7 +109,7 @@ void LongSessionTest::Round(const char* button, bool closeBox) {
 }
 
 Holdings LongSessionTest::Held() const {
-  return {PixmapCacheKiB(), QApplication::allWidgets().size(),
+  return {QApplication::allWidgets().size(),
           window_->findChild<TextBox*>(QStringLiteral("Text1"))->isUndoAvailable(),
           window_->findChild<TextBox*>(QStringLiteral("Text2"))->isUndoAvailable()};
 }
@@ -148,17 +127,24 @@ void LongSessionTest::roundsOfAWindowLeaveNothingBehind() {
   for (int i = 0; i < kWarmUpRounds; ++i) {
     Round(button.constData(), closeBox);
   }
+  // What one round puts in the pixmap cache, and what many do: the same keys each round, so no
+  // more than one.
+  PixmapCacheMeter meter;
+  meter.Start();
+  Round(button.constData(), closeBox);
+  const int oneRoundKiB = meter.UsedKiB();
   const Holdings before = Held();
-  QVERIFY(before.pixmapCacheKiB >= 0);
+  meter.Start();
   for (int i = 0; i < kRounds && !QTest::currentTestFailed(); ++i) {
     Round(button.constData(), closeBox);
   }
+  const int roundsKiB = meter.UsedKiB();
   const Holdings after = Held();
-  QVERIFY2(after.pixmapCacheKiB <= before.pixmapCacheKiB,
-           qPrintable(QStringLiteral("pixmap cache: %1 KiB after %2 more rounds, %3 KiB before")
-                          .arg(after.pixmapCacheKiB)
+  QVERIFY2(roundsKiB <= oneRoundKiB,
+           qPrintable(QStringLiteral("pixmap cache: %1 KiB after %2 rounds, %3 KiB after one")
+                          .arg(roundsKiB)
                           .arg(kRounds)
-                          .arg(before.pixmapCacheKiB)));
+                          .arg(oneRoundKiB)));
   QCOMPARE(after.widgets, before.widgets);
   QVERIFY(!before.text1Undo && !after.text1Undo);
   QVERIFY(!before.text2Undo && !after.text2Undo);
