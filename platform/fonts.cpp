@@ -51,6 +51,9 @@ QFont ToQFont(const FontSpec& design) {
   QFont font(faces.front());
   font.setFamilies(faces);
   font.setStyleHint(hint);
+  // Every text of the program is German, and each face covers it: no face need be searched for
+  // glyphs it lacks, a search that made up a fifth of the start-up.
+  font.setStyleStrategy(QFont::NoFontMerging);
   font.setPointSizeF(design.points);
   font.setBold(design.bold);
   return font;
