@@ -54,14 +54,8 @@ a11y_bus=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus 
 # Qt offers its windows there when a screen reader asks the desktop for them, or always.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1280 --height=800 \
-  --idle-time=0 >"$runtime/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 100); do
-  [[ -S $runtime/$WAYLAND_DISPLAY ]] && break
-  sleep 0.1
-done
-[[ -S $runtime/$WAYLAND_DISPLAY ]] || fail "weston did not start: $(cat "$runtime/weston.log")"
+source "$(dirname "$0")/../support/displays.sh"
+StartWeston
 
 cd "$work"
 printf '01.01.1970\r\n' >Bio.ini

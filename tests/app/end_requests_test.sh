@@ -15,17 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_x() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xserver=$!
-  exec 3>&-
-  for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-  done
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
+source "$(dirname "$0")/../support/displays.sh"
 
 # Starts the program in a directory of its own with a stored date, and types another into Text1
 # as a user would: a click into the box, End, ten backspaces, the new date.
@@ -33,7 +23,7 @@ start_and_type() {
   dir="$work/$1"
   mkdir "$dir"
   printf '01.01.1970\r\n' >"$dir/Bio.ini"
-  start_x
+  StartXvfb "$work"
   (cd "$dir" && exec "$program") >"$dir/output" 2>&1 &
   pid=$!
   window=$(xdotool search --sync --onlyvisible --name '^Biorhythmus für Geburtsdatum' | head -n1)

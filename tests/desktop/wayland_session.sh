@@ -29,14 +29,8 @@ fail() {
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-biorhythmus QT_QPA_PLATFORM=wayland
 unset DISPLAY QT_LOGGING_RULES
-weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1280 --height=800 \
-  --idle-time=0 >"$runtime/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 100); do
-  [[ -S $runtime/$WAYLAND_DISPLAY ]] && break
-  sleep 0.1
-done
-[[ -S $runtime/$WAYLAND_DISPLAY ]] || fail "weston did not start: $(cat "$runtime/weston.log")"
+source "$(dirname "$0")/../support/displays.sh"
+StartWeston
 
 # The real program, its protocol traced: the window gets its title and a drawn buffer. libwayland
 # names an object "xdg_toplevel@15" up to 1.22 and "xdg_toplevel#15" from 1.23 on. It is given up

@@ -1,0 +1,35 @@
+# Sourced by the tests that run programs on a real display.
+
+# StartXvfb DIR: an X server of the test's own (Xvfb picks a free display number, so parallel
+# tests never meet). Sets xserver to its process and DISPLAY to it; fails if it did not start.
+StartXvfb() {
+  exec 3>"$1/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xserver=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [[ -s $1/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $1/display ]] || {
+    echo "Xvfb did not start" >&2
+    return 1
+  }
+  export DISPLAY=":$(head -n1 "$1/display")"
+}
+
+# StartWeston: weston's headless compositor on the socket WAYLAND_DISPLAY in XDG_RUNTIME_DIR, its
+# log beside it. Sets weston_pid; fails if it did not start.
+StartWeston() {
+  weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1280 --height=800 \
+    --idle-time=0 >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 100); do
+    [[ -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]] && break
+    sleep 0.1
+  done
+  [[ -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]] || {
+    echo "weston did not start: $(cat "$XDG_RUNTIME_DIR/weston.log")" >&2
+    return 1
+  }
+}
