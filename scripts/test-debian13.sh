@@ -85,11 +85,30 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 
-# The project as it is in this working tree (tracked and new files, not what git ignores). Files
-# keep their times, so the build inside the root rebuilds only what changed.
-mkdir -p "$root/project"
+# The project as it is in this working tree (tracked and new files, not what git ignores). A file
+# is copied only when its content differs, and then takes the time of copying, so the build
+# inside the root rebuilds exactly what changed; files gone from the tree go there too.
+staging="$root/project.new"
+rm -rf "$staging"
+mkdir -p "$staging" "$root/project"
 git ls-files -z --cached --others --exclude-standard |
-  tar --null --files-from=- --ignore-failed-read -c -f - | tar -x -f - -C "$root/project"
+  tar --null --files-from=- --ignore-failed-read -c -f - | tar -x -f - -C "$staging"
+(
+  cd "$staging"
+  find . -type f -print0 | while IFS= read -r -d '' file; do
+    if ! cmp -s "$file" "$root/project/$file"; then
+      mkdir -p "$(dirname "$root/project/$file")"
+      cp "$file" "$root/project/$file"
+    fi
+  done
+)
+(
+  cd "$root/project"
+  find . -path './build*' -prune -o -type f -print0 | while IFS= read -r -d '' file; do
+    [[ -e $staging/$file ]] || rm -f "$file"
+  done
+)
+rm -rf "$staging"
 
 # The packages are installed by the project's own setup, as on any fresh Debian 13 machine.
 retry chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
