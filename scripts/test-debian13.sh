@@ -33,9 +33,21 @@ retry() {
   return 1
 }
 
-# The Debian mirror this machine's apt uses, as apt itself reports it.
+# The Debian mirror this machine's apt uses, as apt itself reports it (once it has read its lists).
 Mirror() {
-  apt-cache policy | awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ { print $2; exit }'
+  local mirror
+  mirror="$(apt-cache policy | awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ { print $2; exit }')"
+  if [[ -z $mirror ]]; then
+    apt-get update -qq
+    mirror="$(apt-cache policy | awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ { print $2; exit }')"
+  fi
+  echo "$mirror"
+}
+
+# One try at the root, from nothing: debootstrap does not pick up a broken try.
+Debootstrap() {
+  rm -rf "$root.new"
+  debootstrap --variant=minbase "$suite" "$root.new" "$1" >"$cache/debootstrap.log" 2>&1
 }
 
 MakeRoot() {
@@ -51,13 +63,11 @@ MakeRoot() {
   }
   echo "== Making a Debian 13 root in $root from $mirror"
   mkdir -p "$cache"
-  rm -rf "$root.new"
   # A partial root is never taken for a finished one: it is made aside and moved into place.
-  retry debootstrap --variant=minbase "$suite" "$root.new" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
-    {
-      tail -n 20 "$cache/debootstrap.log" >&2
-      exit 1
-    }
+  retry Debootstrap "$mirror" || {
+    tail -n 20 "$cache/debootstrap.log" >&2
+    exit 1
+  }
   mv "$root.new" "$root"
 }
 
