@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the build scripts. Configure DIR OPTION... configures a build directory with CMake
 # and Ninja once; later calls with the same options leave it alone (ninja re-runs CMake itself
 # when a CMakeLists.txt changes). When the options differ from those the directory was made with,

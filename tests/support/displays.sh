@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests that run programs on a real display.
 
 # StartXvfb DIR: an X server of the test's own (Xvfb picks a free display number, so parallel
@@ -5,7 +6,7 @@
 StartXvfb() {
   exec 3>"$1/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xserver=$!
+  xserver=$!  # for the caller to end
   exec 3>&-
   for _ in $(seq 100); do
     [[ -s $1/display ]] && break
