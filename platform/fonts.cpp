@@ -11,7 +11,7 @@ struct Stand {
   std::string_view design;
   bool bold;
   QFont::StyleHint hint;
-  std::array<const char*, 2> faces;  // families in order of preference; nullptr: none
+  std::array<const char*, 3> faces;  // families in order of preference; nullptr: none
 };
 
 // "MS Sans Serif" 8.25 pt is the text of every caption, date box and the information window's
@@ -24,11 +24,16 @@ struct Stand {
 // Liberation Serif shares the widths of Times New Roman; Nimbus Roman, with the same widths,
 // draws the thin strokes of "<" and ">" as dark as other captions, where Liberation Serif leaves
 // them grey. Its bold face stands taller and would reach below the visible rows of the
-// calendar's caption, so bold keeps Liberation Serif.
+// calendar's caption, so bold keeps Liberation Serif. Nimbus Roman comes both as Type 1 and as
+// OpenType (its foundry "UKWN"); FreeType opens the OpenType file in a fraction of the time, a
+// cost every start paid before its first paint.
 constexpr Stand kStands[] = {
     {"MS Sans Serif", false, QFont::SansSerif, {"Liberation Sans"}},
     {"MS Sans Serif", true, QFont::SansSerif, {"Liberation Sans"}},
-    {"Times New Roman", false, QFont::Serif, {"Nimbus Roman", "Liberation Serif"}},
+    {"Times New Roman",
+     false,
+     QFont::Serif,
+     {"Nimbus Roman [UKWN]", "Nimbus Roman", "Liberation Serif"}},
     {"Times New Roman", true, QFont::Serif, {"Liberation Serif"}},
 };
 
