@@ -127,24 +127,33 @@ void LongSessionTest::roundsOfAWindowLeaveNothingBehind() {
   for (int i = 0; i < kWarmUpRounds; ++i) {
     Round(button.constData(), closeBox);
   }
-  // What one round puts in the pixmap cache, and what many do: the same keys each round, so no
-  // more than one.
+  // What one round puts in the pixmap cache, and what ten do, ten times over: the same keys each
+  // round, so never more than one round's. Ten rounds take a few seconds, well within the time
+  // after which Qt trims the cache by itself; a measurement it spoiled is left out.
   PixmapCacheMeter meter;
   meter.Start();
   Round(button.constData(), closeBox);
   const int oneRoundKiB = meter.UsedKiB();
+  QVERIFY(oneRoundKiB >= 0);
   const Holdings before = Held();
-  meter.Start();
-  for (int i = 0; i < kRounds && !QTest::currentTestFailed(); ++i) {
-    Round(button.constData(), closeBox);
+  int measured = 0;
+  for (int tens = 0; tens < kRounds / 10 && !QTest::currentTestFailed(); ++tens) {
+    meter.Start();
+    for (int i = 0; i < 10; ++i) {
+      Round(button.constData(), closeBox);
+    }
+    const int tenRoundsKiB = meter.UsedKiB();
+    if (tenRoundsKiB < 0) {
+      continue;
+    }
+    ++measured;
+    QVERIFY2(tenRoundsKiB <= oneRoundKiB,
+             qPrintable(QStringLiteral("pixmap cache: %1 KiB after ten rounds, %2 KiB after one")
+                            .arg(tenRoundsKiB)
+                            .arg(oneRoundKiB)));
   }
-  const int roundsKiB = meter.UsedKiB();
+  QVERIFY(measured > 0);
   const Holdings after = Held();
-  QVERIFY2(roundsKiB <= oneRoundKiB,
-           qPrintable(QStringLiteral("pixmap cache: %1 KiB after %2 rounds, %3 KiB after one")
-                          .arg(roundsKiB)
-                          .arg(kRounds)
-                          .arg(oneRoundKiB)));
   QCOMPARE(after.widgets, before.widgets);
   QVERIFY(!before.text1Undo && !after.text1Undo);
   QVERIFY(!before.text2Undo && !after.text2Undo);

@@ -14,6 +14,9 @@ void PixmapCacheMeter::Start() {
 }
 
 int PixmapCacheMeter::UsedKiB() {
+  if (!sentinel_.isValid()) {
+    return -1;
+  }
   std::vector<QPixmapCache::Key> added;
   // A key says whether its pixmap is still cached without counting as a use of it.
   while (sentinel_.isValid() && added.size() <= static_cast<size_t>(QPixmapCache::cacheLimit())) {
