@@ -30,17 +30,11 @@ void BirthDateStore::Change(std::string text) {
 }
 
 bool BirthDateStore::SaveAccepted() {
-  if (!SaveNeeded() || saved_ == text_) {
-    return true;
-  }
-  return Write();
+  return !SaveNeeded() || saved_ == text_ || Write();
 }
 
 bool BirthDateStore::Save() {
-  if (!SaveNeeded()) {
-    return true;
-  }
-  return Write();
+  return !SaveNeeded() || Write();
 }
 
 bool BirthDateStore::SaveNeeded() const {

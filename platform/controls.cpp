@@ -120,7 +120,7 @@ void TextBox::SetUndoEnabled(bool enabled) {
   ForgetEdits();
 }
 
-// Every edit by key or mouse arrives through an event; the menu's edits forget their own.
+// Every edit by key or mouse arrives through an event; the context menu's actions forget theirs.
 bool TextBox::event(QEvent* event) {
   const bool handled = QLineEdit::event(event);
   ForgetEdits();
@@ -201,24 +201,22 @@ void TextBox::TypeCharacter(int keyAscii) {
 void TextBox::contextMenuEvent(QContextMenuEvent* event) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  const auto add = [menu](const char* name, const QString& caption, bool enabled, auto slot) {
-    QAction* action = menu->addAction(caption, slot);
+  // After each of its actions the box forgets the edit, as after its own events.
+  const auto add = [this, menu](const char* name, const QString& caption, bool enabled, auto slot) {
+    QAction* action = menu->addAction(caption, [this, slot] {
+      slot();
+      ForgetEdits();
+    });
     action->setObjectName(QString::fromLatin1(name));
     action->setEnabled(enabled);
   };
   const bool selected = hasSelectedText();
   const QString clipboard = QApplication::clipboard()->text(QClipboard::Clipboard);
-  add("edit-cut", QStringLiteral("Ausschneiden"), selected, [this] {
-    cut();
-    ForgetEdits();
-  });
+  add("edit-cut", QStringLiteral("Ausschneiden"), selected, [this] { cut(); });
   add("edit-copy", QStringLiteral("Kopieren"), selected, [this] { copy(); });
   add("edit-paste", QStringLiteral("Einfügen"), !clipboard.isEmpty(),
       [this, clipboard] { Type(clipboard); });
-  add("edit-delete", QStringLiteral("Löschen"), selected, [this] {
-    del();
-    ForgetEdits();
-  });
+  add("edit-delete", QStringLiteral("Löschen"), selected, [this] { del(); });
   menu->addSeparator();
   add("select-all", QStringLiteral("Alles auswählen"), !text().isEmpty(), [this] { selectAll(); });
   menu->popup(event->globalPos());

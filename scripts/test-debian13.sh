@@ -34,14 +34,12 @@ retry() {
 }
 
 # The Debian mirror this machine's apt uses, as apt itself reports it (once it has read its lists).
+PolicyMirror() {
+  apt-cache policy | awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ { print $2; exit }'
+}
 Mirror() {
-  local mirror
-  mirror="$(apt-cache policy | awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ { print $2; exit }')"
-  if [[ -z $mirror ]]; then
-    apt-get update -qq
-    mirror="$(apt-cache policy | awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ { print $2; exit }')"
-  fi
-  echo "$mirror"
+  [[ -n $(PolicyMirror) ]] || apt-get update -qq
+  PolicyMirror
 }
 
 # One try at the root, from nothing: debootstrap does not pick up a broken try.
