@@ -2,13 +2,20 @@
 // window and one showing a line of text, all as fresh processes measured the same way in the same
 // run. Wall time is the benchmark's time; peak memory (maximum resident set) is reported as a
 // counter in KiB.
+//
+// Run one after the other, the three figures also carry whatever drift the machine's speed has
+// between them; the paired benchmark starts the program and the window with text in turn and
+// reports the median of the pairs' ratios.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -18,8 +25,14 @@ std::string ProbePath() {
   return STARTUP_PROBE_PATH;
 }
 
-// Runs the probe once and returns its peak resident memory in KiB.
-long RunProbe(const char* mode) {
+struct ProbeRun {
+  double seconds = 0;  // wall time, from the start to the exit
+  long peakKiB = 0;    // maximum resident set
+};
+
+// Runs the probe once, as a fresh process.
+ProbeRun RunProbe(const char* mode) {
+  const auto start = std::chrono::steady_clock::now();
   const std::string path = ProbePath();
   char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(mode), nullptr};
   pid_t pid = 0;
@@ -32,15 +45,35 @@ long RunProbe(const char* mode) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::abort();
   }
-  return usage.ru_maxrss;
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  return {seconds.count(), usage.ru_maxrss};
 }
 
 void Startup(benchmark::State& state, const char* mode) {
   long peak = 0;
   for (auto _ : state) {
-    peak = RunProbe(mode);
+    peak = RunProbe(mode).peakKiB;
   }
   state.counters["peak_KiB"] = static_cast<double>(peak);
+}
+
+double Median(std::vector<double> values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+void BM_StartupBiorhythmusOverMinimalWithText(benchmark::State& state) {
+  std::vector<double> time;
+  std::vector<double> memory;
+  for (auto _ : state) {
+    const ProbeRun program = RunProbe("program");
+    const ProbeRun minimal = RunProbe("minimal-text");
+    time.push_back(program.seconds / minimal.seconds);
+    memory.push_back(static_cast<double>(program.peakKiB) / static_cast<double>(minimal.peakKiB));
+  }
+  state.counters["time_ratio"] = Median(time);
+  state.counters["peak_ratio"] = Median(memory);
 }
 
 void BM_StartupMinimalQtWindow(benchmark::State& state) {
@@ -56,6 +89,10 @@ void BM_StartupBiorhythmus(benchmark::State& state) {
 BENCHMARK(BM_StartupMinimalQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartupMinimalQtWindowWithText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartupBiorhythmus)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartupBiorhythmusOverMinimalWithText)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(60);
 
 }  // namespace
 

@@ -341,7 +341,21 @@ void Label::SetForeColor(const QColor& color) {
   setPalette(colors);
 }
 
+void Label::showEvent(QShowEvent* event) {
+  if (fitPending_) {
+    FitToCaption();
+  }
+  QLabel::showEvent(event);
+}
+
 void Label::FitToCaption() {
+  // Measuring a caption lays its text out. A hidden label is fitted once, when it is shown, to
+  // the caption it then has: the start sequence sets some captions several times before anyone
+  // sees them.
+  fitPending_ = !isVisible();
+  if (fitPending_) {
+    return;
+  }
   // A right-aligned label grows to the left, towards its caption's start.
   const int right = geometry().right();
   adjustSize();

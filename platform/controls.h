@@ -104,6 +104,8 @@ class Label : public QLabel {
   QString Caption() const { return text(); }
   void SetCaption(const QString& caption);
   bool AutoSize() const { return autoSize_; }
+  // An auto-sized label takes the size of its caption, keeping its right edge when its caption
+  // is right-aligned; while hidden, when it is shown.
   void SetAutoSize(bool autoSize);
   // A single line around the label: black around a background of its own, else in the theme's
   // text colour; never in the caption's colour.
@@ -120,12 +122,14 @@ class Label : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FitToCaption();
   void DrawWords();
 
   bool autoSize_ = false;
+  bool fitPending_ = false;
   bool border_ = false;
   std::vector<double> wordCentres_;
 };

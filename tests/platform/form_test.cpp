@@ -100,6 +100,7 @@ class FormTest : public QObject {
   void buttonsDrawAsQtButtonsDo();
   void labelAccessKeyFocusesTheNextControl();
   void tableLayoutInTwips();
+  void autoSizedLabelFollowsItsCaption();
   void titleShowsItsTextAsItIs();
   void pictureKeepsItsDrawingAtThePixelRatio();
   void textIsPrintedBelowAndRightOfThePosition();
@@ -459,13 +460,24 @@ void FormTest::tableLayoutInTwips() {
   QCOMPARE(form_->Control<Label>("Cell", 0)->geometry(), QRect(8, 80, 23, 17));
   QCOMPARE(form_->Control<Label>("Cell", 3)->geometry(), QRect(32, 96, 23, 17));
   QCOMPARE(form_->Control<Label>("Cell", 3)->objectName(), QStringLiteral("Cell(3)"));
-  // An auto-sized, right-aligned label keeps its right edge.
+}
+
+// An auto-sized, right-aligned label keeps its right edge and takes its caption's width: set
+// while the window is hidden, from its showing on; once shown, at once.
+void FormTest::autoSizedLabelFollowsItsCaption() {
   Label* label2 = form_->Control<Label>("Label2");
   const int right = label2->geometry().right();
-  QVERIFY(label2->width() < 200);
+  label2->SetCaption(QStringLiteral("ein sehr viel längerer Text"));
   label2->SetCaption(QStringLiteral("ein längerer Text"));
+  form_->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
   QCOMPARE(label2->geometry().right(), right);
   QCOMPARE(label2->width(), label2->sizeHint().width());
+  const int longer = label2->width();
+  label2->SetCaption(QStringLiteral("kurz"));
+  QCOMPARE(label2->geometry().right(), right);
+  QCOMPARE(label2->width(), label2->sizeHint().width());
+  QVERIFY(label2->width() < longer);
 }
 
 void FormTest::titleShowsItsTextAsItIs() {
