@@ -6,24 +6,23 @@
 find_package(GTest REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Test Gui)
 
-set(BIO_TEST_ENVIRONMENT "LANG=de_DE.UTF-8;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false")
-set(asanOptions detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1)
+# Tests of the real program on a real display (X server, Wayland compositor) choose the platform
+# themselves; all others run offscreen.
+set(commonEnvironment "LANG=de_DE.UTF-8;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false")
+set(BIO_TEST_ENVIRONMENT ${commonEnvironment} "QT_QPA_PLATFORM=offscreen")
+set(BIO_DISPLAY_TEST_ENVIRONMENT ${commonEnvironment})
 if(BIO_SANITIZE)
   # Stop at the first report of either sanitizer; a leak fails the test at exit, except the few
   # that lie wholly in a system library, each named in lsan_suppressions.txt.
-  list(APPEND BIO_TEST_ENVIRONMENT
+  set(sanitizers
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt:print_suppressions=0")
+  set(asan "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1")
+  list(APPEND BIO_TEST_ENVIRONMENT ${sanitizers} "${asan}")
+  # On a real display they record whole stacks of every allocation: Qt's libraries keep no frame
+  # pointers, and a leak of Qt's own is known by a frame deep inside it.
+  list(APPEND BIO_DISPLAY_TEST_ENVIRONMENT ${sanitizers} "${asan}:fast_unwind_on_malloc=0")
 endif()
-# Tests of the real program on a real display (X server, Wayland compositor) choose the platform
-# themselves. Under the sanitizers they record whole stacks of every allocation: Qt's libraries
-# keep no frame pointers, and a leak of Qt's own is known by a frame deep inside it.
-set(BIO_DISPLAY_TEST_ENVIRONMENT ${BIO_TEST_ENVIRONMENT})
-if(BIO_SANITIZE)
-  list(APPEND BIO_DISPLAY_TEST_ENVIRONMENT "ASAN_OPTIONS=${asanOptions}:fast_unwind_on_malloc=0")
-  list(APPEND BIO_TEST_ENVIRONMENT "ASAN_OPTIONS=${asanOptions}")
-endif()
-list(APPEND BIO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 function(bio_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

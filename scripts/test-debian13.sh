@@ -118,9 +118,12 @@ git ls-files -z --cached --others --exclude-standard |
 )
 rm -rf "$staging"
 
+# Runs a command in the root, as root on a fresh login there: none of this machine's environment.
+InRoot() {
+  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"
+}
+
 # The packages are installed by the project's own setup, as on any fresh Debian 13 machine.
-retry chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-  bash /project/scripts/setup.sh
-chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-  bash /project/scripts/test.sh $stages
+retry InRoot bash /project/scripts/setup.sh
+InRoot bash /project/scripts/test.sh $stages
 echo "Debian 13 ($(cat "$root/etc/debian_version")): every test passed in $here's tree."

@@ -38,15 +38,13 @@ unset DISPLAY QT_LOGGING_RULES DBUS_SESSION_BUS_ADDRESS
 # No seat, no keyboard: Qt's Wayland text input would reach for the missing input device.
 export QT_IM_MODULE=none
 
+source "$(dirname "$0")/../support/displays.sh"
+
 # A session bus, which starts the accessibility bus when asked for it. Ending the session bus
 # ends the accessibility bus too.
 dbus-daemon --session --nofork --address="unix:path=$runtime/bus" >"$runtime/bus.log" 2>&1 &
 bus_pid=$!
-for _ in $(seq 100); do
-  [[ -S $runtime/bus ]] && break
-  sleep 0.1
-done
-[[ -S $runtime/bus ]] || fail "no session bus: $(cat "$runtime/bus.log")"
+WaitFor test -S "$runtime/bus" || fail "no session bus: $(cat "$runtime/bus.log")"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus"
 a11y_bus=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
   --method org.a11y.Bus.GetAddress | cut -d"'" -f2)
@@ -54,7 +52,6 @@ a11y_bus=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus 
 # Qt offers its windows there when a screen reader asks the desktop for them, or always.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-source "$(dirname "$0")/../support/displays.sh"
 StartWeston
 
 cd "$work"
@@ -116,11 +113,10 @@ kill -s KILL "$weston_pid"
 wait "$weston_pid" 2>/dev/null || true
 weston_pid=
 code=0
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program outlived its compositor"
+ended() {
+  ! kill -0 "$pid" 2>/dev/null
+}
+WaitFor ended || fail "the program outlived its compositor"
 wait "$pid" || code=$?
 pid=
 ((code != 0)) || fail "the program ended with 0 without its compositor"

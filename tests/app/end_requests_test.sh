@@ -17,6 +17,12 @@ trap cleanup EXIT
 
 source "$(dirname "$0")/../support/displays.sh"
 
+# TitleIs WINDOW PATTERN: whether the window's title matches the glob PATTERN.
+TitleIs() {
+  # shellcheck disable=SC2053  # a pattern, not a text
+  [[ $(xdotool getwindowname "$1") == $2 ]]
+}
+
 # Starts the program in a directory of its own with a stored date, and types another into Text1
 # as a user would: a click into the box, End, ten backspaces, the new date.
 start_and_type() {
@@ -30,10 +36,7 @@ start_and_type() {
   # Text1 lies at 1080, 120 twips and is 975 x 285 twips: its middle is at 104, 17 pixels.
   xdotool mousemove --window "$window" 104 17 click 1
   xdotool key End key --repeat 10 BackSpace type 24.03.1975
-  for _ in $(seq 100); do
-    [[ $(xdotool getwindowname "$window") == *24.03.1975 ]] && return
-    sleep 0.1
-  done
+  WaitFor TitleIs "$window" '*24.03.1975' && return
   echo "FAIL $1: the typed date did not reach the program" >&2
   exit 1
 }
@@ -69,12 +72,8 @@ done
 start_and_type KILL
 # Command11 lies at 5280, 120 twips and is 375 x 285 twips: its middle is at 364, 17 pixels.
 xdotool mousemove --window "$window" 364 17
-hinted=
-for _ in $(seq 100); do
-  [[ $(xdotool getwindowname "$window") == Kalender ]] && hinted=1 && break
-  sleep 0.1
-done
-[[ -n $hinted ]] || { echo "FAIL SIGKILL: the hint of K did not reach the title" >&2; exit 1; }
+WaitFor TitleIs "$window" Kalender ||
+  { echo "FAIL SIGKILL: the hint of K did not reach the title" >&2; exit 1; }
 kill -s KILL "$pid"
 code=0
 { wait "$pid"; } 2>/dev/null || code=$?  # without the shell's notice "Killed"

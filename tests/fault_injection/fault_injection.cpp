@@ -74,13 +74,16 @@ bool ShouldFail(Call call, std::string_view path, std::string_view to = {}) {
   if (path.empty()) {
     return false;
   }
+  // A rename matches by either of its paths.
+  const auto matches = [&](const std::string& part) {
+    return Contains(path, part) || Contains(to, part);
+  };
   State& state = TheState();
   std::function<void()> action;
   {
     std::lock_guard lock(state.mutex);
     Action& before = state.before;
-    if (before.run && before.call == call &&
-        (Contains(path, before.pathPart) || Contains(to, before.pathPart))) {
+    if (before.run && before.call == call && matches(before.pathPart)) {
       action = std::exchange(before.run, nullptr);
     }
   }
@@ -89,14 +92,13 @@ bool ShouldFail(Call call, std::string_view path, std::string_view to = {}) {
   }
   std::lock_guard lock(state.mutex);
   Plan& plan = state.plan;
-  const bool fail = plan.armed && plan.call == call &&
-                    (Contains(path, plan.pathPart) || Contains(to, plan.pathPart)) &&
+  const bool fail = plan.armed && plan.call == call && matches(plan.pathPart) &&
                     (plan.every || --plan.remaining == 0);
   if (fail) {
     plan.armed = plan.every;
     ++plan.injected;
   }
-  if (Contains(path, state.recordPart) || Contains(to, state.recordPart)) {
+  if (matches(state.recordPart)) {
     state.recorded.push_back({call, std::string(path), std::string(to), fail});
   }
   if (fail) {

@@ -35,7 +35,6 @@ class BirthDateFaultsTest : public QObject {
   void aFullFileSystemKeepsTheOldFile();
 
  private:
-  QByteArray Stored() const;
   QStringList MessageTexts() const { return fixture_->services.MessageTexts(); }
 
   std::unique_ptr<WindowFixture> fixture_;
@@ -51,11 +50,6 @@ void BirthDateFaultsTest::init() {
 void BirthDateFaultsTest::cleanup() {
   fault_injection::Disarm();
   fixture_.reset();
-}
-
-QByteArray BirthDateFaultsTest::Stored() const {
-  QFile file(QStringLiteral("Bio.ini"));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 void BirthDateFaultsTest::onlyTheExitTellsOfAFailedSave_data() {
@@ -100,14 +94,14 @@ void BirthDateFaultsTest::onlyTheExitTellsOfAFailedSave() {
     fault_injection::FailNth(call, 1, error, temporary);
   }
   window.findChild<TextBox*>(QStringLiteral("Text1"))->SetText(text);
-  QCOMPARE(Stored(), kStored);
+  QCOMPARE(StoredBirthDateBytes(), kStored);
   // A long text is no date: Compute's message is not what is tested here.
   fixture_->services.messages.clear();
 
   window.close();
   QVERIFY(!window.isVisible());
   QVERIFY(fault_injection::Injected() > 0);
-  QCOMPARE(Stored(), afterExit);
+  QCOMPARE(StoredBirthDateBytes(), afterExit);
   QCOMPARE(MessageTexts(),
            told ? QStringList{kNotSaved.arg(QDir::current().filePath(QStringLiteral("Bio.ini")))}
                 : QStringList{});
@@ -144,7 +138,7 @@ void BirthDateFaultsTest::aFullFileSystemKeepsTheOldFile() {
   window.findChild<TextBox*>(QStringLiteral("Text1"))->SetText(QStringLiteral("01.02.1980"));
   QVERIFY(fixture_->services.messages.isEmpty());
   window.close();
-  QCOMPARE(Stored(), kStored);
+  QCOMPARE(StoredBirthDateBytes(), kStored);
   QCOMPARE(fixture_->services.messages.size(), 1);
   QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden),
            (QStringList{QStringLiteral("Bio.ini"), QStringLiteral("filler")}));

@@ -48,6 +48,12 @@ std::string Contents(const Scratch& scratch, const char* name) {
   return scratch.Get(name);
 }
 
+// What the box holds once loading has ended: the last text it took, or, given none, the date
+// the window's table designs.
+std::string LastShown(const Texts& texts) {
+  return texts.empty() ? std::string(kDefaultBirthDate) : texts.back();
+}
+
 struct LoadCase {
   const char* name;
   Make make;
@@ -87,7 +93,7 @@ TEST(BirthDateStoreTest, LoadingGivesTheTextsAndWritesNothing) {
       store.Change(text);
       EXPECT_TRUE(store.SaveAccepted());
     }
-    store.Loaded(c.texts.empty() ? "01.01.1900" : c.texts.back());
+    store.Loaded(LastShown(c.texts));
     EXPECT_TRUE(store.SaveAccepted());
     EXPECT_FALSE(store.Failed());
     EXPECT_EQ(Inode(scratch, c.fileName), before);
@@ -203,8 +209,7 @@ TEST(BirthDateStoreTest, SavesWhatTheBoxHoldsWhenTheRulesSay) {
     c.make(scratch);
     const ino_t before = Inode(scratch, c.file);
     BirthDateStore store(scratch.directory_);
-    const Texts texts = store.Load();
-    store.Loaded(texts.empty() ? "01.01.1900" : texts.back());
+    store.Loaded(LastShown(store.Load()));
     for (const std::string& text : c.changes) {
       store.Change(text);
     }

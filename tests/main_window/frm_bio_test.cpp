@@ -80,8 +80,6 @@ class FrmBioTest : public QObject {
     return child;
   }
   QStringList MessageTexts() const;
-  // The birth-date file's bytes, or "<missing>".
-  static QByteArray StoredBytes();
   QColor PicturePixel(int x, int y) const;
   bool PictureShows(QRgb color) const;
 
@@ -111,11 +109,6 @@ void FrmBioTest::Start(const QByteArray* fileContents) {
 
 QStringList FrmBioTest::MessageTexts() const {
   return fixture_->services.MessageTexts();
-}
-
-QByteArray FrmBioTest::StoredBytes() {
-  QFile file(QStringLiteral("Bio.ini"));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QColor FrmBioTest::PicturePixel(int x, int y) const {
@@ -190,7 +183,7 @@ void FrmBioTest::startWithStoredFile() {
   QFETCH(QString, dayCount);
   QFETCH(QStringList, messages);
   Start(&contents);
-  QCOMPARE(StoredBytes(), contents);  // loading is no change and saves nothing
+  QCOMPARE(StoredBirthDateBytes(), contents);  // loading is no change and saves nothing
   QCOMPARE(Child<TextBox>("Text1")->Text(), birth);
   QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: ") + birth);
   QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
@@ -333,7 +326,7 @@ void FrmBioTest::typingIsFilteredAndComputesAtTenCharacters() {
   QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: ") + text);
   QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
   QCOMPARE(MessageTexts(), messages);
-  QCOMPARE(StoredBytes(), stored);
+  QCOMPARE(StoredBirthDateBytes(), stored);
 }
 
 void FrmBioTest::clipboardKeysBringNothingIn() {

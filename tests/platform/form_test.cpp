@@ -334,13 +334,13 @@ void FormTest::boxWithoutUndoKeepsNoHistory() {
   withUndo.Show();
   QVERIFY(QTest::qWaitForWindowExposed(&withUndo));
   MakeEdit(withUndo, edit);
-  TextBox* box = withUndo.Control<TextBox>("Text1");
-  QCOMPARE(box->Text(), text);
-  QVERIFY(box->isUndoAvailable());
+  TextBox* reference = withUndo.Control<TextBox>("Text1");
+  QCOMPARE(reference->Text(), text);
+  QVERIFY(reference->isUndoAvailable());
 
   form_->Show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  box = form_->Control<TextBox>("Text1");
+  TextBox* box = form_->Control<TextBox>("Text1");
   box->SetUndoEnabled(false);
   MakeEdit(*form_, edit);
   QCOMPARE(box->Text(), text);
@@ -350,8 +350,8 @@ void FormTest::boxWithoutUndoKeepsNoHistory() {
   QCOMPARE(form_->events.filter("Change"), withUndo.events.filter("Change"));
   QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(box->Text(), text);
-  QTest::keyClick(withUndo.Control<TextBox>("Text1"), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(withUndo.Control<TextBox>("Text1")->Text(), QStringLiteral("abc"));
+  QTest::keyClick(reference, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(reference->Text(), QStringLiteral("abc"));
 }
 
 // Turned off, undo forgets what the box kept so far; the cursor and the selection stay.

@@ -1,18 +1,25 @@
 # shellcheck shell=bash
 # Sourced by the tests that run programs on a real display.
 
+# WaitFor COMMAND...: runs COMMAND every tenth of a second until it succeeds, for up to ten
+# seconds; fails if it never did.
+WaitFor() {
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # StartXvfb DIR: an X server of the test's own (Xvfb picks a free display number, so parallel
 # tests never meet). Sets xserver to its process and DISPLAY to it; fails if it did not start.
 StartXvfb() {
   exec 3>"$1/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xserver=$!  # for the caller to end
+  # shellcheck disable=SC2034  # for the caller to end
+  xserver=$!
   exec 3>&-
-  for _ in $(seq 100); do
-    [[ -s $1/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $1/display ]] || {
+  WaitFor test -s "$1/display" || {
     echo "Xvfb did not start" >&2
     return 1
   }
@@ -24,12 +31,9 @@ StartXvfb() {
 StartWeston() {
   weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1280 --height=800 \
     --idle-time=0 >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+  # shellcheck disable=SC2034  # for the caller to end
   weston_pid=$!
-  for _ in $(seq 100); do
-    [[ -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]] && break
-    sleep 0.1
-  done
-  [[ -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]] || {
+  WaitFor test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || {
     echo "weston did not start: $(cat "$XDG_RUNTIME_DIR/weston.log")" >&2
     return 1
   }

@@ -1,6 +1,7 @@
 #include "tests/support/window_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLocale>
 #include <QPixmap>
@@ -17,6 +18,11 @@ WindowFixture::WindowFixture() : previousDirectory_(QDir::currentPath()) {
 
 WindowFixture::~WindowFixture() {
   QDir::setCurrent(previousDirectory_);
+}
+
+QByteArray StoredBirthDateBytes() {
+  QFile file(QStringLiteral("Bio.ini"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 void SetOuterSize(Form& form, int width, int height) {

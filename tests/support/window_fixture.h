@@ -1,6 +1,7 @@
 // What every window test starts from, and how it reads what a window shows.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -29,6 +30,9 @@ class WindowFixture {
   QString previousDirectory_;
   QTemporaryDir directory_;
 };
+
+// The bytes of the birth-date file in the working directory, or "<missing>".
+QByteArray StoredBirthDateBytes();
 
 // Resizes `form` as the user would drag its edge, to an outer size in twips (frame included).
 void SetOuterSize(Form& form, int width, int height);
