@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "main_window/birth_date_file.h"
-#include "main_window/birth_date_store.h"
+#include "birth_date/birth_date_file.h"
+#include "birth_date/birth_date_store.h"
 
 namespace bio {
 namespace {

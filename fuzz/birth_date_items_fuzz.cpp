@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "main_window/birth_date_items.h"
+#include "birth_date/birth_date_items.h"
 
 namespace bio {
 namespace {

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QDir>
 
+#include "birth_date/birth_date_store.h"
 #include "calendar/frm_kalender.h"
 #include "info/frm_info.h"
-#include "main_window/birth_date_store.h"
 #include "model/date_text.h"
 #include "model/number_text.h"
 #include "platform/application.h"

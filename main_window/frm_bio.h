@@ -26,7 +26,7 @@
 #include <QPointer>
 #include <string>
 
-#include "main_window/birth_date_store.h"
+#include "birth_date/birth_date_store.h"
 #include "main_window/chart.h"
 #include "model/biorhythm.h"
 #include "platform/form.h"

@@ -18,7 +18,7 @@
 #include <QTest>
 #include <memory>
 
-#include "main_window/birth_date_file.h"
+#include "birth_date/birth_date_file.h"
 #include "model/date_text.h"
 #include "platform/application.h"
 #include "platform/controls.h"

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main_window/birth_date_file.h"
+#include "birth_date/birth_date_file.h"
 
 namespace bio {
 

@@ -1,8 +1,8 @@
-#include "main_window/birth_date_store.h"
+#include "birth_date/birth_date_store.h"
 
 #include <utility>
 
-#include "main_window/birth_date_items.h"
+#include "birth_date/birth_date_items.h"
 
 namespace bio {
 

@@ -1,4 +1,4 @@
-#include "main_window/birth_date_items.h"
+#include "birth_date/birth_date_items.h"
 
 namespace bio {
 namespace {

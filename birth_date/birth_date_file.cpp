@@ -1,4 +1,4 @@
-#include "main_window/birth_date_file.h"
+#include "birth_date/birth_date_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

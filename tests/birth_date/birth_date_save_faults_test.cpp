@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "main_window/birth_date_file.h"
-#include "main_window/birth_date_store.h"
+#include "birth_date/birth_date_file.h"
+#include "birth_date/birth_date_store.h"
 #include "tests/fault_injection/fault_injection.h"
 #include "tests/support/scratch.h"
 

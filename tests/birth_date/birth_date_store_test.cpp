@@ -1,6 +1,6 @@
 // The stored birth date's policy on a real file system: what loading gives the box and leaves
 // alone, when a date is saved at once, what the exit writes, and what is never replaced.
-#include "main_window/birth_date_store.h"
+#include "birth_date/birth_date_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Reading the birth-date file's items, and the file itself on a real file system: every kind of
 // entry that can bear its name, links, other spellings, the size bound and leftovers of saves.
-#include "main_window/birth_date_file.h"
+#include "birth_date/birth_date_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "main_window/birth_date_items.h"
+#include "birth_date/birth_date_items.h"
 #include "tests/support/scratch.h"
 
 namespace bio {
