@@ -6,10 +6,11 @@
 
 namespace bio {
 
-BirthDateStore::BirthDateStore(std::string directory) : directory_(std::move(directory)) {}
+BirthDateStore::BirthDateStore(std::string directory) : path_(std::move(directory)) {}
 
 std::vector<std::string> BirthDateStore::Load() {
-  found_ = ReadBirthDateFile(directory_);
+  directory_ = OpenBirthDateDirectory(path_);
+  found_ = ReadBirthDateFile(directory_.get());
   stage_ = Stage::kLoading;
   if (found_.kind != StoredBirthDate::Kind::kRead) {
     return {std::string(kDefaultBirthDate)};
@@ -30,20 +31,29 @@ void BirthDateStore::Change(std::string text) {
 }
 
 bool BirthDateStore::SaveAccepted() {
-  return !SaveNeeded() || saved_ == text_ || Write();
+  return stage_ != Stage::kLoaded || saved_ == text_ || Save();
 }
 
 bool BirthDateStore::Save() {
+  if (stage_ == Stage::kLoaded && Unreplaceable()) {
+    failed_ = true;
+    return false;
+  }
   return !SaveNeeded() || Write();
 }
 
 bool BirthDateStore::SaveNeeded() const {
-  return stage_ == Stage::kLoaded &&
+  return stage_ == Stage::kLoaded && !Unreplaceable() &&
          (found_.kind != StoredBirthDate::Kind::kUnreadable || changed_);
 }
 
+bool BirthDateStore::Unreplaceable() const {
+  return found_.kind == StoredBirthDate::Kind::kNotAFile ||
+         found_.kind == StoredBirthDate::Kind::kUnsafeLink;
+}
+
 bool BirthDateStore::Write() {
-  failed_ = !WriteBirthDateFile(directory_, found_.name, text_);
+  failed_ = !WriteBirthDateFile(directory_.get(), found_.name, text_);
   if (!failed_) {
     saved_ = text_;
   }

@@ -14,12 +14,20 @@
 //   one shown after loading, or the last one saved. Nothing is saved while loading.
 // - The exit writes the box's text, whatever it holds, except over a file that could not be
 //   read while the box has not changed since loading (it shows the default date, not the
-//   file's).
-// - A directory, device or FIFO of the file's name is never replaced: every save fails.
+//   file's). A file that already holds that text is left as it is, and the save is done: an
+//   unchanged run ends quietly even where nothing can be written. The file is compared as it
+//   is at the exit, so the last copy of the program to end wins.
+// - A name that is no regular file (a directory, device, FIFO, a link to none) or a link that
+//   another user placed in a shared directory is never replaced: every save that would write
+//   fails.
+// - A file the user may not write is never replaced either; where the directory will not take
+//   a new file, the file is written in place (see birth_date_file.h).
 // - Nothing is saved before the file has been loaded: a store that never read the file knows
 //   no date to keep.
 //
-// Standard library and POSIX only, in the birth-date file's library (bio_birth_date_file).
+// The directory is opened once, at loading, and every save is made through it.
+//
+// Standard library and POSIX only, in the birth-date file's library (bio_birth_date).
 #pragma once
 
 #include <string>
@@ -38,9 +46,10 @@ class BirthDateStore {
   // The file in `directory`, the working directory unless a test names another.
   explicit BirthDateStore(std::string directory = ".");
 
-  // Reads the file. Returns the texts the box takes in turn, the last one staying: the file's
-  // items, none for a file without any, or kDefaultBirthDate when the file is missing or could
-  // not be read. What the box is told until Loaded is part of loading, not a change.
+  // Opens the directory and reads the file. Returns the texts the box takes in turn, the last one
+  // staying: the file's items, none for a file without any, or kDefaultBirthDate when the file is
+  // missing or could not be read. What the box is told until Loaded is part of loading, not a
+  // change.
   std::vector<std::string> Load();
   // Loading has ended with the box holding `text`.
   void Loaded(std::string text);
@@ -51,11 +60,12 @@ class BirthDateStore {
   // The box holds a complete date that Compute accepted: saves it now if a save is needed and
   // the next start would show another date. True unless a save was tried and failed.
   bool SaveAccepted();
-  // The exit's save: writes the box's text if a save is needed. False when it failed.
+  // The exit's save: writes the box's text if a save is needed. False when it failed, or when
+  // the name can never be replaced.
   bool Save();
 
-  // Whether Save would write: after loading, unless the file could not be read and the box has
-  // not changed since.
+  // Whether Save would write: after loading, unless the name is no regular file, or the file
+  // could not be read and the box has not changed since.
   bool SaveNeeded() const;
   // Whether the last save tried failed.
   bool Failed() const { return failed_; }
@@ -66,10 +76,13 @@ class BirthDateStore {
 
  private:
   bool Write();
+  // Whether the name found can never be replaced.
+  bool Unreplaceable() const;
 
   enum class Stage { kNotLoaded, kLoading, kLoaded };
 
-  std::string directory_;
+  std::string path_;
+  Descriptor directory_;
   Stage stage_ = Stage::kNotLoaded;
   StoredBirthDate found_;
   std::string text_;

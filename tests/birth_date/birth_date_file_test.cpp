@@ -66,7 +66,13 @@ TEST(BirthDateItemsTest, SplitsAsTheFileIsMeant) {
   }
 }
 
-class BirthDateFileTest : public testing::Test, protected Scratch {};
+class BirthDateFileTest : public testing::Test, protected Scratch {
+ protected:
+  int Directory() const { return held_.get(); }
+
+ private:
+  Descriptor held_ = OpenBirthDateDirectory(directory_);
+};
 
 using Kind = StoredBirthDate::Kind;
 
@@ -150,14 +156,15 @@ TEST(BirthDateEntryTest, IsReadOnlyWhenARegularFileWithinTheBound) {
     const Scratch scratch;  // each entry in a directory of its own
     c.make(scratch.directory_);
     const std::string before = scratch.Names();
-    const StoredBirthDate stored = ReadBirthDateFile(scratch.directory_);
+    const Descriptor directory = OpenBirthDateDirectory(scratch.directory_);
+    const StoredBirthDate stored = ReadBirthDateFile(directory.get());
     EXPECT_EQ(stored.kind, c.kind);
     EXPECT_EQ(stored.name, "Bio.ini");
     EXPECT_EQ(stored.contents, c.contents);
     if (stored.kind == Kind::kNotAFile) {
       struct stat status {};
       const bool existed = lstat(scratch.Path("Bio.ini").c_str(), &status) == 0;
-      EXPECT_FALSE(WriteBirthDateFile(scratch.directory_, "Bio.ini", "24.03.1975"));
+      EXPECT_FALSE(WriteBirthDateFile(directory.get(), "Bio.ini", "24.03.1975"));
       struct stat after {};
       EXPECT_EQ(lstat(scratch.Path("Bio.ini").c_str(), &after) == 0, existed);
       EXPECT_EQ(after.st_mode, status.st_mode);
@@ -174,8 +181,8 @@ TEST_F(BirthDateFileTest, ALinkToADeviceIsNeverReplaced) {
     GTEST_SKIP() << "making a device node needs root";
   }
   ASSERT_EQ(symlink("null", Path("Bio.ini").c_str()), 0);
-  EXPECT_EQ(ReadBirthDateFile(directory_).kind, Kind::kNotAFile);
-  EXPECT_FALSE(WriteBirthDateFile(directory_, "Bio.ini", "24.03.1975"));
+  EXPECT_EQ(ReadBirthDateFile(Directory()).kind, Kind::kNotAFile);
+  EXPECT_FALSE(WriteBirthDateFile(Directory(), "Bio.ini", "24.03.1975"));
   struct stat status {};
   ASSERT_EQ(stat(Path("null").c_str(), &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
@@ -184,10 +191,10 @@ TEST_F(BirthDateFileTest, ALinkToADeviceIsNeverReplaced) {
 TEST_F(BirthDateFileTest, ReadsAndWritesTheSpellingFoundAndLeavesOthersAlone) {
   Put("BIO.INI", "24.03.1975\r\n");
   Put("bio.INI", "01.01.1970\r\n");
-  const StoredBirthDate stored = ReadBirthDateFile(directory_);
+  const StoredBirthDate stored = ReadBirthDateFile(Directory());
   EXPECT_EQ(stored.name, "BIO.INI");  // the first in sorted order
   EXPECT_EQ(stored.contents, "24.03.1975\r\n");
-  ASSERT_TRUE(WriteBirthDateFile(directory_, stored.name, "01.02.1980"));
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), stored.name, "01.02.1980"));
   EXPECT_EQ(Names(), "BIO.INI, bio.INI");
   EXPECT_EQ(Get("BIO.INI"), "01.02.1980\r\n");
   EXPECT_EQ(Get("bio.INI"), "01.01.1970\r\n");
@@ -198,22 +205,22 @@ TEST_F(BirthDateFileTest, ReadsAndWritesTheSpellingFoundAndLeavesOthersAlone) {
 TEST_F(BirthDateFileTest, PrefersBio_iniAndNeverDeletesAnotherSpelling) {
   Put("Bio.ini", "");
   Put("BIO.INI", "24.03.1975\r\n");
-  const StoredBirthDate stored = ReadBirthDateFile(directory_);
+  const StoredBirthDate stored = ReadBirthDateFile(Directory());
   EXPECT_EQ(stored.name, "Bio.ini");
   EXPECT_EQ(stored.contents, "");
-  ASSERT_TRUE(WriteBirthDateFile(directory_, stored.name, "01.01.1900"));
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), stored.name, "01.01.1900"));
   EXPECT_EQ(Get("Bio.ini"), "01.01.1900\r\n");
   EXPECT_EQ(Get("BIO.INI"), "24.03.1975\r\n");
 }
 
 TEST_F(BirthDateFileTest, WritesBio_iniWithCrLfByteForByteAndKeepsItsPermissions) {
   const std::string text("x\xe4\xff\0 1.1.1900", 13);
-  ASSERT_TRUE(WriteBirthDateFile(directory_, "Bio.ini", text));
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", text));
   EXPECT_EQ(Names(), "Bio.ini");
   EXPECT_EQ(Get("Bio.ini"), text + "\r\n");
 
   ASSERT_EQ(chmod(Path("Bio.ini").c_str(), 0640), 0);
-  ASSERT_TRUE(WriteBirthDateFile(directory_, "Bio.ini", "24.03.1975"));
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "24.03.1975"));
   struct stat status {};
   ASSERT_EQ(stat(Path("Bio.ini").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -224,8 +231,8 @@ TEST_F(BirthDateFileTest, ALinkToARegularFileUpdatesItsTarget) {
   ASSERT_EQ(mkdir(Path("elsewhere").c_str(), 0700), 0);
   Put("elsewhere/dates", "24.03.1975\r\n");
   ASSERT_EQ(symlink("elsewhere/dates", Path("Bio.ini").c_str()), 0);
-  EXPECT_EQ(ReadBirthDateFile(directory_).contents, "24.03.1975\r\n");
-  ASSERT_TRUE(WriteBirthDateFile(directory_, "Bio.ini", "01.02.1980"));
+  EXPECT_EQ(ReadBirthDateFile(Directory()).contents, "24.03.1975\r\n");
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980"));
   struct stat status {};
   ASSERT_EQ(lstat(Path("Bio.ini").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -246,7 +253,7 @@ TEST_F(BirthDateFileTest, RemovesOnlyTheLeftoversOfSavesThatDied) {
   ASSERT_GE(running, 0);
   ASSERT_EQ(flock(running, LOCK_EX), 0);
 
-  ASSERT_TRUE(WriteBirthDateFile(directory_, "Bio.ini", "24.03.1975"));
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "24.03.1975"));
   close(running);
   EXPECT_EQ(Names(),
             "Bio.ini, Bio.ini.Ab3xYz, Bio.ini.backup, Bio.ini.save-Running, Bio.ini.save-runnin");
@@ -254,7 +261,7 @@ TEST_F(BirthDateFileTest, RemovesOnlyTheLeftoversOfSavesThatDied) {
 
 TEST_F(BirthDateFileTest, ADirectoryOfThatNameBlocksTheSave) {
   ASSERT_EQ(mkdir(Path("Bio.ini").c_str(), 0700), 0);
-  EXPECT_FALSE(WriteBirthDateFile(directory_, "Bio.ini", "24.03.1975"));
+  EXPECT_FALSE(WriteBirthDateFile(Directory(), "Bio.ini", "24.03.1975"));
 }
 
 // A file-size limit makes the kernel refuse the write with EFBIG, as a full disk would.
@@ -266,7 +273,7 @@ TEST_F(BirthDateFileTest, AFailedSaveLeavesTheOldFileWhole) {
   rlimit small = previous;
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = WriteBirthDateFile(directory_, "Bio.ini", std::string(100000, '1'));
+  const bool written = WriteBirthDateFile(Directory(), "Bio.ini", std::string(100000, '1'));
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previousHandler);
 

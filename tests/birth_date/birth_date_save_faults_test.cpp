@@ -5,12 +5,15 @@
 // it, renaming it, opening and syncing the directory) made to fail with each errno a full disk,
 // a quota, a broken disk or a size limit gives, for the real date and for a long text. Before
 // the rename the old file stays byte for byte; after it the new file is named but not known to
-// be durable; either way the save says it failed and no temporary file is left.
+// be durable; either way the save says it failed and no temporary file is left. A directory
+// that refuses a new file or the rename leads to a save in place, and only those errors do;
+// every step of that save (opening, emptying, writing, syncing, closing the file) made to fail
+// in turn is reported too.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,45 +31,50 @@ const std::string kStored = "24.03.1975\r\n";
 
 class BirthDateSaveFaultsTest : public testing::Test, protected Scratch {
  protected:
-  void SetUp() override {
-    Put("Bio.ini", kStored);
-    char* real = realpath(directory_.c_str(), nullptr);
-    ASSERT_NE(real, nullptr);
-    real_ = real;
-    std::free(real);
-  }
+  void SetUp() override { Put("Bio.ini", kStored); }
   void TearDown() override {
     fault_injection::Disarm();
     fault_injection::Record("");
   }
 
-  // The directory as the save names it, links resolved: the calls of a save there name it.
-  std::string real_;
+  int Directory() const { return held_.get(); }
+  // The paths the calls of a save name: the temporary file, Bio.ini, the directory itself.
+  std::string Temporary() const { return directory_ + "/Bio.ini.save-"; }
+  std::string File() const { return directory_ + "/Bio.ini"; }
+  std::string Itself() const { return directory_ + "/."; }
+
+ private:
+  Descriptor held_ = OpenBirthDateDirectory(directory_);
 };
 
-struct SyncCase {
-  const char* name;
-  Call call;
-  int nth;  // among the save's calls of that kind in the directory
-  int error;
-};
-
-// The save's calls in the directory: open the temporary file (1), then the directory (2); fsync
-// the file (1), then the directory (2).
+// The save's calls on the directory itself: it is opened to list leftovers (1), then to be
+// synced after the rename (2).
 TEST_F(BirthDateSaveFaultsTest, SavesWhereASyncCannotBeDoneAsAsked) {
+  struct SyncCase {
+    const char* name;
+    Call call;
+    bool every;  // or only the first such call
+    int error;
+    std::string pathPart;
+  };
   const SyncCase kCases[] = {
       // A file system that cannot sync says so with EINVAL: there is nothing more to write.
-      {"FileSyncEinval", Call::kFsync, 1, EINVAL},
-      {"DirectorySyncEinval", Call::kFsync, 2, EINVAL},
-      // A directory the process may not read is synced with its whole file system.
-      {"DirectoryUnreadable", Call::kOpen, 2, EACCES},
+      {"FileSyncEinval", Call::kFsync, false, EINVAL, Temporary()},
+      {"DirectorySyncEinval", Call::kFsync, false, EINVAL, Itself()},
+      // A directory the process may not read keeps its leftovers, and is synced with its whole
+      // file system.
+      {"DirectoryUnreadable", Call::kOpen, true, EACCES, Itself()},
   };
   for (const SyncCase& c : kCases) {
     SCOPED_TRACE(c.name);
     Put("Bio.ini", kStored);
-    fault_injection::FailNth(c.call, c.nth, c.error, real_);
-    EXPECT_TRUE(WriteBirthDateFile(directory_, "Bio.ini", "01.02.1980"));
-    EXPECT_EQ(fault_injection::Injected(), 1);
+    if (c.every) {
+      fault_injection::FailEvery(c.call, c.error, c.pathPart);
+    } else {
+      fault_injection::FailNth(c.call, 1, c.error, c.pathPart);
+    }
+    EXPECT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980"));
+    EXPECT_GT(fault_injection::Injected(), 0);
     EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
     EXPECT_EQ(Names(), "Bio.ini");
   }
@@ -83,35 +91,70 @@ std::string Describe(const fault_injection::Recorded& call, const std::string& d
     }
     return path;
   };
-  static const char* const kNames[] = {"open", "write", "fsync", "close", "rename", "flock"};
+  static const char* const kNames[] = {"open",   "write", "fsync",   "close",
+                                       "rename", "flock", "truncate"};
   std::string text = std::string(kNames[static_cast<int>(call.call)]) + ' ' + shorten(call.path);
   if (!call.to.empty()) {
     text += " -> " + shorten(call.to);
   }
-  return text;
+  return call.failed ? text + " (fails)" : text;
 }
 
-// The order that makes a save durable: the file's data reaches the disk before its name, and
-// the name before the save is reported done.
-TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
-  fault_injection::Record(real_);
-  ASSERT_TRUE(WriteBirthDateFile(directory_, "Bio.ini", "01.02.1980"));
+// The calls a save made in the directory, as Describe gives them.
+std::vector<std::string> RecordedCalls(const std::string& directory) {
   std::vector<std::string> calls;
   for (const fault_injection::Recorded& call : fault_injection::RecordedCalls()) {
-    calls.push_back(Describe(call, real_));
+    calls.push_back(Describe(call, directory));
   }
+  return calls;
+}
+
+// The order that makes a save durable: the file is read first, to see whether it holds the date
+// already; the file's data reaches the disk before its name, and the name before the save is
+// reported done.
+TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
+  fault_injection::Record(directory_);
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980"));
   const std::vector<std::string> expected = {
+      "open <dir>/Bio.ini",
+      "close <dir>/Bio.ini",
+      "open <dir>/.",
       "open <dir>/Bio.ini.save-XXXXXX",
       "flock <dir>/Bio.ini.save-XXXXXX",
       "write <dir>/Bio.ini.save-XXXXXX",
       "fsync <dir>/Bio.ini.save-XXXXXX",
       "close <dir>/Bio.ini.save-XXXXXX",
       "rename <dir>/Bio.ini.save-XXXXXX -> <dir>/Bio.ini",
-      "open <dir>",
-      "fsync <dir>",
-      "close <dir>",
+      "open <dir>/.",
+      "fsync <dir>/.",
+      "close <dir>/.",
   };
-  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(RecordedCalls(directory_), expected);
+}
+
+// A file that holds the date already is read and left alone.
+TEST_F(BirthDateSaveFaultsTest, AFileThatHoldsTheDateIsOnlyRead) {
+  fault_injection::Record(directory_);
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "24.03.1975"));
+  const std::vector<std::string> expected = {"open <dir>/Bio.ini", "close <dir>/Bio.ini"};
+  EXPECT_EQ(RecordedCalls(directory_), expected);
+}
+
+// Where the directory takes no new file, the file itself is emptied, written and synced: no
+// temporary file, no rename, nothing created.
+TEST_F(BirthDateSaveFaultsTest, InPlaceTheFileIsEmptiedWrittenAndSynced) {
+  fault_injection::AlsoFailEvery(Call::kOpen, EACCES, Temporary());
+  fault_injection::Record(directory_);
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980"));
+  const std::vector<std::string> expected = {
+      "open <dir>/Bio.ini",  "close <dir>/Bio.ini",
+      "open <dir>/.",        "open <dir>/Bio.ini.save-XXXXXX (fails)",
+      "open <dir>/Bio.ini",  "truncate <dir>/Bio.ini",
+      "write <dir>/Bio.ini", "fsync <dir>/Bio.ini",
+      "close <dir>/Bio.ini",
+  };
+  EXPECT_EQ(RecordedCalls(directory_), expected);
+  EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
 }
 
 // Another instance saving in the same directory removes the leftovers of saves that died. Run
@@ -120,11 +163,12 @@ TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
 TEST_F(BirthDateSaveFaultsTest, ASaveRunningMeanwhileNeverRemovesThisSavesFile) {
   for (const Call call : {Call::kRename, Call::kFlock}) {
     SCOPED_TRACE(call == Call::kRename ? "before the rename" : "before the lock");
+    Put("Bio.ini", kStored);
     bool otherSaved = false;
     fault_injection::RunBefore(
-        call, [&] { otherSaved = WriteBirthDateFile(directory_, "Bio.ini", "01.01.1970"); },
-        real_ + "/Bio.ini.save-");
-    EXPECT_TRUE(WriteBirthDateFile(directory_, "Bio.ini", "01.02.1980"));
+        call, [&] { otherSaved = WriteBirthDateFile(Directory(), "Bio.ini", "01.01.1970"); },
+        Temporary());
+    EXPECT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980"));
     EXPECT_TRUE(otherSaved);
     EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
     EXPECT_EQ(Names(), "Bio.ini");
@@ -142,31 +186,34 @@ BirthDateStore Changed(const std::string& directory, const std::string& text) {
 struct Step {
   const char* name;
   Call call;
-  int nth;  // among the save's calls of that kind in the directory, as above
-  bool afterRename;
+  int nth;               // among the save's calls of that kind on `pathPart`
+  std::string pathPart;  // the temporary file, Bio.ini or the directory itself
 };
 
 TEST_F(BirthDateSaveFaultsTest, EveryFailedStepIsReportedAndLeavesOneWholeFile) {
-  const Step kSteps[] = {
-      {"open", Call::kOpen, 1, false},
-      {"write", Call::kWrite, 1, false},
-      {"fsync", Call::kFsync, 1, false},
-      {"close", Call::kClose, 1, false},
-      {"rename", Call::kRename, 1, false},
-      {"open of the directory", Call::kOpen, 2, true},
-      {"fsync of the directory", Call::kFsync, 2, true},
+  struct AtomicStep : Step {
+    bool afterRename;
+  };
+  const AtomicStep kSteps[] = {
+      {{"open", Call::kOpen, 1, Temporary()}, false},
+      {{"write", Call::kWrite, 1, Temporary()}, false},
+      {{"fsync", Call::kFsync, 1, Temporary()}, false},
+      {{"close", Call::kClose, 1, Temporary()}, false},
+      {{"rename", Call::kRename, 1, Temporary()}, false},
+      {{"open of the directory", Call::kOpen, 2, Itself()}, true},
+      {{"fsync of the directory", Call::kFsync, 1, Itself()}, true},
   };
   const std::pair<const char*, int> errors[] = {
       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO}, {"EFBIG", EFBIG}};
   const std::pair<const char*, std::string> texts[] = {
       {"the real date", "01.02.1980"}, {"60000 characters", std::string(60000, '1')}};
-  for (const Step& step : kSteps) {
+  for (const AtomicStep& step : kSteps) {
     for (const auto& [errorName, error] : errors) {
       for (const auto& [textName, text] : texts) {
         SCOPED_TRACE(std::string(step.name) + " " + errorName + ", " + textName);
         Put("Bio.ini", kStored);
         BirthDateStore store = Changed(directory_, text);
-        fault_injection::FailNth(step.call, step.nth, error, real_);
+        fault_injection::FailNth(step.call, step.nth, error, step.pathPart);
         EXPECT_FALSE(store.Save());
         EXPECT_EQ(fault_injection::Injected(), 1);
         EXPECT_TRUE(store.Failed());
@@ -177,11 +224,82 @@ TEST_F(BirthDateSaveFaultsTest, EveryFailedStepIsReportedAndLeavesOneWholeFile) 
   }
 }
 
+// The inode of `path`, to tell a file written in place from one replaced.
+ino_t Inode(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// A directory that refuses a new file (the user may not write it, a read-only file system) or
+// refuses to let the file be replaced (a sticky directory, a file mounted on the name) leads to
+// a save in place. A full disk, a quota or an I/O error does not: the old file stays whole.
+TEST_F(BirthDateSaveFaultsTest, OnlyADirectoryThatRefusesTheSaveLeadsToASaveInPlace) {
+  struct FallbackCase {
+    const char* name;
+    Call call;  // on the temporary file
+    int error;
+    bool inPlace;
+  };
+  const FallbackCase kCases[] = {
+      {"create EACCES", Call::kOpen, EACCES, true},  {"create EPERM", Call::kOpen, EPERM, true},
+      {"create EROFS", Call::kOpen, EROFS, true},    {"create ENOSPC", Call::kOpen, ENOSPC, false},
+      {"create EDQUOT", Call::kOpen, EDQUOT, false}, {"create EIO", Call::kOpen, EIO, false},
+      {"rename EPERM", Call::kRename, EPERM, true},  {"rename EBUSY", Call::kRename, EBUSY, true},
+      {"rename EXDEV", Call::kRename, EXDEV, false}, {"rename EIO", Call::kRename, EIO, false},
+  };
+  for (const FallbackCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put("Bio.ini", kStored);
+    const ino_t before = Inode(File());
+    BirthDateStore store = Changed(directory_, "01.02.1980");
+    fault_injection::FailEvery(c.call, c.error, Temporary());
+    EXPECT_EQ(store.Save(), c.inPlace);
+    EXPECT_EQ(Get("Bio.ini"), c.inPlace ? "01.02.1980\r\n" : kStored);
+    EXPECT_EQ(Inode(File()), before);
+    EXPECT_EQ(Names(), "Bio.ini");
+  }
+}
+
+// Every step of a save in place failing in turn: the user is told, and the file holds what the
+// steps before left: the old date when it was not yet emptied, nothing after a failed write,
+// the new date when only its sync or close failed.
+TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReported) {
+  // The calls on Bio.ini's path, the temporary file's included: Bio.ini is opened to be read
+  // (1), the temporary file is refused (2), Bio.ini is opened to be written (3); closed after
+  // reading (1) and after writing (2).
+  struct InPlaceStep : Step {
+    const char* after;
+  };
+  const InPlaceStep kSteps[] = {
+      {{"open", Call::kOpen, 3, File()}, "24.03.1975\r\n"},
+      {{"truncate", Call::kTruncate, 1, File()}, "24.03.1975\r\n"},
+      {{"write", Call::kWrite, 1, File()}, ""},
+      {{"fsync", Call::kFsync, 1, File()}, "01.02.1980\r\n"},
+      {{"close", Call::kClose, 2, File()}, "01.02.1980\r\n"},
+  };
+  const std::pair<const char*, int> errors[] = {
+      {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EDQUOT", EDQUOT}};
+  for (const InPlaceStep& step : kSteps) {
+    for (const auto& [errorName, error] : errors) {
+      SCOPED_TRACE(std::string(step.name) + " " + errorName);
+      Put("Bio.ini", kStored);
+      BirthDateStore store = Changed(directory_, "01.02.1980");
+      fault_injection::FailNth(step.call, step.nth, error, step.pathPart);
+      fault_injection::AlsoFailEvery(Call::kOpen, EACCES, Temporary());
+      EXPECT_FALSE(store.Save());
+      EXPECT_EQ(fault_injection::Injected(), 2);
+      EXPECT_TRUE(store.Failed());
+      EXPECT_EQ(Get("Bio.ini"), step.after);
+      EXPECT_EQ(Names(), "Bio.ini");
+    }
+  }
+}
+
 // A failed save of an accepted date is the store's to remember; the next save that succeeds
 // clears it.
 TEST_F(BirthDateSaveFaultsTest, AFailedEarlySaveIsRememberedUntilASaveSucceeds) {
   BirthDateStore store = Changed(directory_, "01.02.1980");
-  fault_injection::FailNth(Call::kWrite, 1, ENOSPC, real_);
+  fault_injection::FailNth(Call::kWrite, 1, ENOSPC, Temporary());
   EXPECT_FALSE(store.SaveAccepted());
   EXPECT_TRUE(store.Failed());
   EXPECT_EQ(Get("Bio.ini"), kStored);

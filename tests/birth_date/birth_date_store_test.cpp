@@ -194,13 +194,28 @@ TEST(BirthDateStoreTest, SavesWhatTheBoxHoldsWhenTheRulesSay) {
        "01.01.1900\r\n"},
       {"ExitUnderAnotherSpelling",
        File("BIO.INI", "24.03.1975\r\n"),
-       {},
+       {"01.02.1980"},
        Moment::kExit,
        true,
        true,
-       "24.03.1975\r\n",
+       "01.02.1980\r\n",
        "BIO.INI",
        "BIO.INI"},
+      // A file that holds what the exit would write is left as it is.
+      {"ExitWhereTheFileHoldsTheDate",
+       File("Bio.ini", "24.03.1975\r\n"),
+       {"24.03.197", "24.03.1975"},
+       Moment::kExit,
+       true,
+       false,
+       "24.03.1975\r\n"},
+      {"ExitWhereTheFileHoldsTheDefault",
+       File("Bio.ini", "01.01.1900\r\n"),
+       {},
+       Moment::kExit,
+       true,
+       false,
+       "01.01.1900\r\n"},
       {"ExitNeverReplacesAFifo", Fifo, {"24.03.1975"}, Moment::kExit, false, false, "<FIFO>"},
   };
   for (const SaveCase& c : kCases) {
@@ -222,8 +237,10 @@ TEST(BirthDateStoreTest, SavesWhatTheBoxHoldsWhenTheRulesSay) {
 }
 
 // An accepted date is saved once; told it again, after other texts, the store leaves the file
-// alone, while the exit writes it once more, as every exit does.
-TEST(BirthDateStoreTest, AnAcceptedDateIsSavedOnce) {
+// alone, and so does the exit while the file holds it. Another copy of the program that saved
+// another date meanwhile does not keep it: the exit compares with the file as it is then, and
+// the last copy to end wins.
+TEST(BirthDateStoreTest, AnAcceptedDateIsSavedOnceAndTheLastExitWins) {
   const Scratch scratch;
   scratch.Put("Bio.ini", "24.03.1975\r\n");
   BirthDateStore store(scratch.directory_);
@@ -236,8 +253,46 @@ TEST(BirthDateStoreTest, AnAcceptedDateIsSavedOnce) {
   EXPECT_TRUE(store.SaveAccepted());
   EXPECT_EQ(Inode(scratch, "Bio.ini"), saved);
   EXPECT_TRUE(store.Save());
-  EXPECT_NE(Inode(scratch, "Bio.ini"), saved);
+  EXPECT_EQ(Inode(scratch, "Bio.ini"), saved);
+
+  BirthDateStore other(scratch.directory_);
+  other.Loaded(other.Load().back());
+  other.Change("24.03.1975");
+  ASSERT_TRUE(other.SaveAccepted());
+  ASSERT_EQ(scratch.Get("Bio.ini"), "24.03.1975\r\n");
+  EXPECT_TRUE(store.Save());
   EXPECT_EQ(scratch.Get("Bio.ini"), "01.02.1980\r\n");
+}
+
+// What bears the file's name but is no regular file never needs a save, and every save that
+// would write fails: the name stays as it is.
+TEST(BirthDateStoreTest, ANameThatIsNoRegularFileIsNeverReplaced) {
+  const std::pair<const char*, Make> kCases[] = {
+      {"Fifo", Fifo},
+      {"Directory",
+       [](const Scratch& scratch) { ASSERT_EQ(mkdir(scratch.Path("Bio.ini").c_str(), 0700), 0); }},
+      {"LinkToNothing",
+       [](const Scratch& scratch) {
+         ASSERT_EQ(symlink("missing", scratch.Path("Bio.ini").c_str()), 0);
+       }},
+  };
+  for (const auto& [name, make] : kCases) {
+    SCOPED_TRACE(name);
+    const Scratch scratch;
+    make(scratch);
+    const ino_t before = Inode(scratch, "Bio.ini");
+    BirthDateStore store(scratch.directory_);
+    store.Loaded(LastShown(store.Load()));
+    EXPECT_EQ(store.Found(), Kind::kNotAFile);
+    EXPECT_FALSE(store.SaveNeeded());
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.Failed());
+    store.Change("24.03.1975");
+    EXPECT_FALSE(store.SaveNeeded());
+    EXPECT_FALSE(store.SaveAccepted());
+    EXPECT_EQ(Inode(scratch, "Bio.ini"), before);
+    EXPECT_EQ(scratch.Names(), "Bio.ini");
+  }
 }
 
 // A store that never read the file knows no date to keep: neither save writes.

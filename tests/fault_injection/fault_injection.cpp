@@ -1,5 +1,6 @@
 #include "tests/fault_injection/fault_injection.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bio::fault_injection {
 namespace {
@@ -38,7 +40,7 @@ struct Action {
 
 struct State {
   std::mutex mutex;
-  Plan plan;
+  std::vector<Plan> plans;
   Action before;
   std::string recordPart;
   std::vector<Recorded> recorded;
@@ -91,20 +93,24 @@ bool ShouldFail(Call call, std::string_view path, std::string_view to = {}) {
     action();
   }
   std::lock_guard lock(state.mutex);
-  Plan& plan = state.plan;
-  const bool fail = plan.armed && plan.call == call && matches(plan.pathPart) &&
-                    (plan.every || --plan.remaining == 0);
-  if (fail) {
-    plan.armed = plan.every;
-    ++plan.injected;
+  // The chosen call first: it counts every call it matches.
+  int error = 0;
+  for (Plan& plan : state.plans) {
+    if (plan.armed && plan.call == call && matches(plan.pathPart) &&
+        (plan.every || --plan.remaining == 0)) {
+      plan.armed = plan.every;
+      ++plan.injected;
+      error = plan.error;
+      break;
+    }
   }
   if (matches(state.recordPart)) {
-    state.recorded.push_back({call, std::string(path), std::string(to), fail});
+    state.recorded.push_back({call, std::string(path), std::string(to), error != 0});
   }
-  if (fail) {
-    errno = plan.error;
+  if (error != 0) {
+    errno = error;
   }
-  return fail;
+  return error != 0;
 }
 
 template <class Function>
@@ -117,41 +123,87 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(symbol);
 }
 
-int Open(int (*next)(const char*, int, ...), const char* path, int flags, va_list arguments) {
-  const mode_t mode =
-      (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
-  if (ShouldFail(Call::kOpen, path != nullptr ? path : "")) {
+// The path a name relative to `directory` stands for: the name itself where it is absolute or
+// relative to the working directory, else the directory's path, a slash and the name. Empty
+// for a directory opened without this library's knowledge.
+std::string PathAt(int directory, const char* name) {
+  if (name == nullptr) {
+    return {};
+  }
+  if (directory == AT_FDCWD || name[0] == '/') {
+    return name;
+  }
+  const std::string base = PathOf(directory);
+  return base.empty() ? base : base + '/' + name;
+}
+
+mode_t ModeArgument(int flags, va_list arguments) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+}
+
+// Opens through `open`, remembering the path of the new descriptor.
+template <class Open>
+int Opened(const std::string& path, Open open) {
+  if (ShouldFail(Call::kOpen, path)) {
     return -1;
   }
-  const int fd = next(path, flags, mode);
+  const int fd = open();
   if (fd >= 0 && fd < kMaxDescriptors) {
     std::lock_guard lock(TheState().mutex);
     TheState().paths[fd] = path;
-    known[fd] = true;
+    known[fd] = !path.empty();
   }
   return fd;
+}
+
+int Open(int (*next)(const char*, int, ...), const char* path, int flags, va_list arguments) {
+  const mode_t mode = ModeArgument(flags, arguments);
+  return Opened(path != nullptr ? path : "", [&] { return next(path, flags, mode); });
+}
+
+int OpenAt(int (*next)(int, const char*, int, ...), int directory, const char* path, int flags,
+           va_list arguments) {
+  const mode_t mode = ModeArgument(flags, arguments);
+  return Opened(PathAt(directory, path), [&] { return next(directory, path, flags, mode); });
+}
+
+void Forget(int fd) {
+  if (fd >= 0 && fd < kMaxDescriptors) {
+    known[fd] = false;
+  }
 }
 
 }  // namespace
 
 void FailNth(Call call, int nth, int error, std::string pathPart) {
   std::lock_guard lock(TheState().mutex);
-  TheState().plan = Plan{true, false, call, nth, error, std::move(pathPart), 0};
+  TheState().plans = {Plan{true, false, call, nth, error, std::move(pathPart), 0}};
 }
 
 void FailEvery(Call call, int error, std::string pathPart) {
   std::lock_guard lock(TheState().mutex);
-  TheState().plan = Plan{true, true, call, 0, error, std::move(pathPart), 0};
+  TheState().plans = {Plan{true, true, call, 0, error, std::move(pathPart), 0}};
+}
+
+void AlsoFailEvery(Call call, int error, std::string pathPart) {
+  std::lock_guard lock(TheState().mutex);
+  TheState().plans.push_back(Plan{true, true, call, 0, error, std::move(pathPart), 0});
 }
 
 void Disarm() {
   std::lock_guard lock(TheState().mutex);
-  TheState().plan.armed = false;
+  for (Plan& plan : TheState().plans) {
+    plan.armed = false;
+  }
 }
 
 int Injected() {
   std::lock_guard lock(TheState().mutex);
-  return TheState().plan.injected;
+  int injected = 0;
+  for (const Plan& plan : TheState().plans) {
+    injected += plan.injected;
+  }
+  return injected;
 }
 
 void RunBefore(Call call, std::function<void()> action, std::string pathPart) {
@@ -194,11 +246,29 @@ extern "C" int open64(const char* path, int flags, ...) {
   return fd;
 }
 
+extern "C" int openat(int directory, const char* path, int flags, ...) {
+  static const auto next = fi::Next<int (*)(int, const char*, int, ...)>("openat");
+  va_list arguments;
+  va_start(arguments, flags);
+  const int fd = fi::OpenAt(next, directory, path, flags, arguments);
+  va_end(arguments);
+  return fd;
+}
+
+extern "C" int openat64(int directory, const char* path, int flags, ...) {
+  static const auto next = fi::Next<int (*)(int, const char*, int, ...)>("openat64");
+  va_list arguments;
+  va_start(arguments, flags);
+  const int fd = fi::OpenAt(next, directory, path, flags, arguments);
+  va_end(arguments);
+  return fd;
+}
+
 extern "C" int close(int fd) {
   static const auto next = fi::Next<int (*)(int)>("close");
   const std::string path = fi::PathOf(fd);
   if (!path.empty()) {
-    fi::known[fd] = false;
+    fi::Forget(fd);
   }
   const bool fail = fi::ShouldFail(Call::kClose, path);
   const int error = errno;
@@ -218,6 +288,14 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
   return next(fd, buffer, count);
 }
 
+extern "C" int ftruncate(int fd, off_t length) {
+  static const auto next = fi::Next<int (*)(int, off_t)>("ftruncate");
+  if (fi::ShouldFail(Call::kTruncate, fi::PathOf(fd))) {
+    return -1;
+  }
+  return next(fd, length);
+}
+
 extern "C" int fsync(int fd) {
   static const auto next = fi::Next<int (*)(int)>("fsync");
   if (fi::ShouldFail(Call::kFsync, fi::PathOf(fd))) {
@@ -232,6 +310,21 @@ extern "C" int rename(const char* from, const char* to) {
     return -1;
   }
   return next(from, to);
+}
+
+extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  static const auto next = fi::Next<int (*)(int, const char*, int, const char*)>("renameat");
+  if (fi::ShouldFail(Call::kRename, fi::PathAt(fromDirectory, from), fi::PathAt(toDirectory, to))) {
+    return -1;
+  }
+  return next(fromDirectory, from, toDirectory, to);
+}
+
+// A directory stream closes its descriptor inside the C library, where close is not seen.
+extern "C" int closedir(DIR* directory) {
+  static const auto next = fi::Next<int (*)(DIR*)>("closedir");
+  fi::Forget(dirfd(directory));
+  return next(directory);
 }
 
 extern "C" int flock(int fd, int operation) {

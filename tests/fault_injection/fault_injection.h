@@ -1,9 +1,11 @@
 // Faults where the real world fails: the system calls of saving a file. Linked into a test
-// program, this library puts itself in front of the C library's open, write, fsync, close,
-// rename and flock for the whole process (the program's own code and every library it loads),
-// passes every call through, makes chosen calls fail with a chosen errno, runs a test's action
-// just before a chosen call (another process's work, squeezed in there), and records the calls
-// on the files a test watches.
+// program, this library puts itself in front of the C library's open and openat, write,
+// ftruncate, fsync, close, rename and renameat, and flock for the whole process (the program's
+// own code and every library it loads), passes every call through, makes chosen calls fail with
+// a chosen errno, runs a test's action just before a chosen call (another process's work,
+// squeezed in there), and records the calls on the files a test watches. A name opened or
+// renamed relative to a directory's descriptor counts as that directory's path, a slash and the
+// name ("<dir>/." for the directory itself).
 #pragma once
 
 #include <functional>
@@ -12,21 +14,28 @@
 
 namespace bio::fault_injection {
 
-enum class Call { kOpen, kWrite, kFsync, kClose, kRename, kFlock };
+enum class Call { kOpen, kWrite, kFsync, kClose, kRename, kFlock, kTruncate };
 
 // From now on, the `nth` call (1: the next one) of `call` on a file whose path contains
-// `pathPart` fails with `error`, once. open and rename match the paths they are given; write,
-// fsync, close and flock match the path their descriptor was opened with. A failed close has closed
-// the descriptor all the same, as on Linux.
+// `pathPart` fails with `error`, once, and no call that an earlier FailNth, FailEvery or
+// AlsoFailEvery chose. open and rename match the paths they are given; write, ftruncate, fsync,
+// close and flock match the path their descriptor was opened with. A failed close has closed the
+// descriptor all the same, as on Linux.
 void FailNth(Call call, int nth, int error, std::string pathPart = "Bio.ini");
 
-// From now on, every such call fails with `error`, until Disarm.
+// From now on, every such call fails with `error`, until Disarm; as FailNth, it replaces what
+// was chosen before.
 void FailEvery(Call call, int error, std::string pathPart = "Bio.ini");
+
+// Besides the calls chosen by the last FailNth or FailEvery, every such call fails with `error`
+// too, until Disarm: the standing fault of the world in which the chosen call fails.
+void AlsoFailEvery(Call call, int error, std::string pathPart);
 
 // No call fails any more.
 void Disarm();
 
-// How many calls have been made to fail since the last FailNth or FailEvery.
+// How many calls have been made to fail since the last FailNth or FailEvery, the standing
+// faults' included.
 int Injected();
 
 // Runs `action` once, just before the next call of `call` on a path that contains `pathPart`.

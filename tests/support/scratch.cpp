@@ -19,9 +19,9 @@ std::string Scratch::Get(const char* name) const {
   return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
 }
 
-std::string Scratch::Names() const {
+std::string Scratch::NamesIn(const std::string& directory) {
   QStringList names =
-      QDir(temporary_.path())
+      QDir(QString::fromStdString(directory))
           .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
   names.sort();
   return names.join(QStringLiteral(", ")).toStdString();

@@ -17,7 +17,9 @@ struct Scratch {
   // The file's bytes, or "<missing>".
   std::string Get(const char* name) const;
   // The directory's entries, sorted byte by byte and joined for readable failures.
-  std::string Names() const;
+  std::string Names() const { return NamesIn(directory_); }
+  // The same for any directory.
+  static std::string NamesIn(const std::string& directory);
 
   QTemporaryDir temporary_;
   std::string directory_ = temporary_.path().toStdString();

@@ -1,0 +1,35 @@
+#include "birth_date/descriptor.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace bio {
+
+Descriptor::Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) {
+    close(fd_);
+  }
+}
+
+int Descriptor::Release() {
+  return std::exchange(fd_, -1);
+}
+
+bool Descriptor::Close() {
+  return close(std::exchange(fd_, -1)) == 0;
+}
+
+}  // namespace bio

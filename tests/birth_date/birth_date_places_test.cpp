@@ -1,0 +1,401 @@
+// The birth-date file in the places users start the program from, made for real: a shared
+// sticky directory where another user planted a link, links chained to the kernel's limit, a
+// working directory deeper than PATH_MAX, a directory that takes no new file (a read-only mount
+// with a writable file mounted on the name; a directory of root's, as the user nobody) and a
+// write-protected file. Root can write anywhere, so the tests of permissions run a child process
+// as nobody, and those of mounts a child with mounts of its own; they need root, and skip
+// without it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "birth_date/birth_date_store.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch.h"
+
+namespace bio {
+namespace {
+
+using Kind = StoredBirthDate::Kind;
+using Texts = std::vector<std::string>;
+
+const std::string kStored = "24.03.1975\r\n";
+const std::string kTyped = "01.02.1980";
+const std::string kSaved = kTyped + "\r\n";
+
+// A child's exit status when it could not become nobody or have mounts of its own.
+constexpr int kCannot = 77;
+
+struct stat Status(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+std::string LinkTarget(const std::string& path) {
+  char target[PATH_MAX] = {};
+  const ssize_t count = readlink(path.c_str(), target, sizeof target - 1);
+  return count < 0 ? "<no link>" : std::string(target, static_cast<std::size_t>(count));
+}
+
+// The kernel's own protection of links in shared directories (fs.protected_symlinks) set aside
+// while the test runs, where the test may, so that the kernel itself would follow the planted
+// link and only the program's check can refuse it. Restored afterwards.
+class KernelProtection {
+ public:
+  KernelProtection() {
+    std::ifstream(kPath) >> previous_;
+    if (previous_ != "0") {
+      std::ofstream setting(kPath);
+      set_ = static_cast<bool>(setting << "0\n" << std::flush);
+    }
+  }
+  ~KernelProtection() {
+    if (set_) {
+      std::ofstream(kPath) << previous_ << '\n';
+    }
+  }
+  // Whether the kernel now follows every link.
+  bool Off() const { return previous_ == "0" || set_; }
+
+ private:
+  static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
+  std::string previous_;
+  bool set_ = false;
+};
+
+// The directory the program is started in ("shared"), the user's file elsewhere
+// ("home/victim"), and `Bio.ini` in the shared directory as `plant` makes it.
+struct LinkCase {
+  const char* name;
+  mode_t sharedMode;
+  bool sharedOwnedByNobody;
+  // Makes the links in `shared`; chowns what another user owns.
+  std::function<void(const Scratch&)> plant;
+  bool followed;
+};
+
+void Link(const Scratch& scratch, const char* target, const char* name, bool nobodys) {
+  ASSERT_EQ(symlink(target, scratch.Path(name).c_str()), 0) << name;
+  if (nobodys) {
+    ASSERT_EQ(lchown(scratch.Path(name).c_str(), NobodyUid(), NogroupGid()), 0) << name;
+  }
+}
+
+// A link that another user placed in a sticky directory that everyone may write is never
+// followed, at any place of a chain, whatever the kernel's own setting says: nothing is read
+// through it, no save writes through it or replaces it. Links of the user's own, or of the
+// directory's owner, and links in directories that are not both sticky and world-writable are
+// followed, and the file they name is written.
+TEST(BirthDatePlacesTest, ALinkAnotherUserPlantedInASharedDirectoryIsNeverFollowed) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "giving a link to the user nobody (chown -h) needs root";
+  }
+  const LinkCase kCases[] = {
+      {"AnotherUsersLink", 01777, false,
+       [](const Scratch& s) { Link(s, s.Path("home/victim").c_str(), "shared/Bio.ini", true); },
+       false},
+      {"AnotherUsersLinkInTheMiddleOfAChain", 01777, false,
+       [](const Scratch& s) {
+         Link(s, "hop", "shared/Bio.ini", false);
+         Link(s, s.Path("home/victim").c_str(), "shared/hop", true);
+       },
+       false},
+      {"AnotherUsersLinkToADirectoryOnTheWay", 01777, false,
+       [](const Scratch& s) {
+         Link(s, "away/victim", "shared/Bio.ini", false);
+         Link(s, s.Path("home").c_str(), "shared/away", true);
+       },
+       false},
+      {"TheUsersOwnChain", 01777, false,
+       [](const Scratch& s) {
+         Link(s, "hop", "shared/Bio.ini", false);
+         Link(s, "../home/victim", "shared/hop", false);
+       },
+       true},
+      {"TheDirectoryOwnersLink", 01777, true,
+       [](const Scratch& s) { Link(s, s.Path("home/victim").c_str(), "shared/Bio.ini", true); },
+       true},
+      {"AnotherUsersLinkWithoutTheStickyBit", 0777, false,
+       [](const Scratch& s) { Link(s, s.Path("home/victim").c_str(), "shared/Bio.ini", true); },
+       true},
+      {"AnotherUsersLinkWhereOnlyTheOwnerWrites", 01755, false,
+       [](const Scratch& s) { Link(s, s.Path("home/victim").c_str(), "shared/Bio.ini", true); },
+       true},
+  };
+  const KernelProtection kernel;
+  for (const LinkCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Scratch scratch;
+    ASSERT_EQ(mkdir(scratch.Path("home").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(scratch.Path("shared").c_str(), 0700), 0);
+    scratch.Put("home/victim", kStored);
+    c.plant(scratch);
+    ASSERT_EQ(chmod(scratch.Path("shared").c_str(), c.sharedMode), 0);
+    if (c.sharedOwnedByNobody) {
+      ASSERT_EQ(chown(scratch.Path("shared").c_str(), NobodyUid(), NogroupGid()), 0);
+    }
+    if (kernel.Off()) {
+      // The kernel alone would reach the user's file.
+      std::ifstream throughTheLink(scratch.Path("shared/Bio.ini"));
+      ASSERT_TRUE(throughTheLink.good());
+    }
+    const struct stat link = Status(scratch.Path("shared/Bio.ini"));
+    const std::string target = LinkTarget(scratch.Path("shared/Bio.ini"));
+
+    BirthDateStore store(scratch.Path("shared"));
+    EXPECT_EQ(store.Load(), c.followed ? Texts{"24.03.1975"} : Texts{"01.01.1900"});
+    EXPECT_EQ(store.Found(), c.followed ? Kind::kRead : Kind::kUnsafeLink);
+    store.Loaded(c.followed ? "24.03.1975" : "01.01.1900");
+    EXPECT_EQ(store.SaveNeeded(), c.followed);
+    store.Change(kTyped);
+    EXPECT_EQ(store.SaveAccepted(), c.followed);
+    EXPECT_EQ(store.Save(), c.followed);
+    EXPECT_EQ(store.Failed(), !c.followed);
+
+    EXPECT_EQ(scratch.Get("home/victim"), c.followed ? kSaved : kStored);
+    const struct stat after = Status(scratch.Path("shared/Bio.ini"));
+    EXPECT_TRUE(S_ISLNK(after.st_mode));
+    EXPECT_EQ(after.st_ino, link.st_ino);
+    EXPECT_EQ(after.st_uid, link.st_uid);
+    EXPECT_EQ(LinkTarget(scratch.Path("shared/Bio.ini")), target);
+    EXPECT_EQ(Scratch::NamesIn(scratch.Path("home")), "victim");
+  }
+}
+
+// A chain of as many links as the kernel follows leads to the file; one more, and the name
+// counts as no file: it is neither read nor replaced.
+TEST(BirthDatePlacesTest, AChainOfLinksIsFollowedAsFarAsTheKernelWould) {
+  for (const int links : {kMaxBirthDateLinks, kMaxBirthDateLinks + 1}) {
+    SCOPED_TRACE(links);
+    const Scratch scratch;
+    scratch.Put("file", kStored);
+    for (int i = 1; i <= links; ++i) {
+      const std::string name = i == 1 ? "Bio.ini" : "link" + std::to_string(i);
+      const std::string next = i == links ? "file" : "link" + std::to_string(i + 1);
+      ASSERT_EQ(symlink(next.c_str(), scratch.Path(name.c_str()).c_str()), 0);
+    }
+    const bool followed = links <= kMaxBirthDateLinks;
+    BirthDateStore store(scratch.directory_);
+    EXPECT_EQ(store.Load(), followed ? Texts{"24.03.1975"} : Texts{"01.01.1900"});
+    EXPECT_EQ(store.Found(), followed ? Kind::kRead : Kind::kNotAFile);
+    store.Loaded(store.Load().back());
+    store.Change(kTyped);
+    EXPECT_EQ(store.Save(), followed);
+    EXPECT_EQ(scratch.Get("file"), followed ? kSaved : kStored);
+    EXPECT_TRUE(S_ISLNK(Status(scratch.Path("Bio.ini")).st_mode));
+  }
+}
+
+// The entries of the directory open as `directory`, sorted, without "." and "..".
+std::vector<std::string> EntriesAt(int directory) {
+  std::vector<std::string> names;
+  DIR* entries = fdopendir(dup(directory));
+  while (const dirent* entry = entries != nullptr ? readdir(entries) : nullptr) {
+    if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..") {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  if (entries != nullptr) {
+    closedir(entries);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Removes the directory `name` in `parent` with everything in it, one step at a time.
+void RemoveTree(int parent, const std::string& name) {
+  const int directory = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  ASSERT_GE(directory, 0);
+  for (const std::string& entry : EntriesAt(directory)) {
+    struct stat status {};
+    ASSERT_EQ(fstatat(directory, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
+    if (S_ISDIR(status.st_mode)) {
+      RemoveTree(directory, entry);
+    } else {
+      ASSERT_EQ(unlinkat(directory, entry.c_str(), 0), 0);
+    }
+  }
+  close(directory);
+  ASSERT_EQ(unlinkat(parent, name.c_str(), AT_REMOVEDIR), 0);
+}
+
+// A working directory whose path is longer than PATH_MAX, reached as a user would, one relative
+// step at a time: the file is read and saved there like anywhere else.
+TEST(BirthDatePlacesTest, AWorkingDirectoryDeeperThanPathMax) {
+  const Scratch scratch;
+  const std::string step(200, 'd');
+  const int levels = PATH_MAX / static_cast<int>(step.size() + 1) + 2;
+  ASSERT_GT(scratch.directory_.size() + levels * (step.size() + 1), std::size_t{PATH_MAX});
+  const int started = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(started, 0);
+  ASSERT_EQ(chdir(scratch.directory_.c_str()), 0);
+  for (int level = 0; level < levels; ++level) {
+    ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(step.c_str()), 0);
+  }
+  {
+    std::ofstream file("Bio.ini", std::ios::binary);
+    file << kStored;
+  }
+  BirthDateStore store;
+  EXPECT_EQ(store.Load(), Texts{"24.03.1975"});
+  store.Loaded("24.03.1975");
+  store.Change(kTyped);
+  EXPECT_TRUE(store.SaveAccepted());
+  EXPECT_TRUE(store.Save());
+  std::ifstream file("Bio.ini", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), kSaved);
+  const int here = open(".", O_RDONLY | O_DIRECTORY);
+  EXPECT_EQ(EntriesAt(here), std::vector<std::string>{"Bio.ini"});
+  close(here);
+
+  ASSERT_EQ(fchdir(started), 0);
+  close(started);
+  const int top = open(scratch.directory_.c_str(), O_RDONLY | O_DIRECTORY);
+  RemoveTree(top, step);
+  close(top);
+}
+
+// The store's whole run in a child: start, the date typed (when `typed`), the accepted date's
+// save and the exit's. The child's status: 0 when each save said `saves`, else the step that
+// did not (1 the load, 2 the accepted date's save, 3 the exit's), or kCannot.
+int RunInChild(const std::string& directory, const std::function<bool()>& prepare, bool typed,
+               bool saves) {
+  return InChild([&] {
+    if (!prepare()) {
+      return kCannot;
+    }
+    BirthDateStore store(directory);
+    const Texts texts = store.Load();
+    if (texts != Texts{"24.03.1975"}) {
+      return 1;
+    }
+    store.Loaded(texts.back());
+    if (typed) {
+      store.Change(kTyped);
+      if (store.SaveAccepted() != saves) {
+        return 2;
+      }
+    }
+    return store.Save() == saves ? 0 : 3;
+  });
+}
+
+// Mounts `from` on `to` as a bind mount; read-only when asked.
+bool Bind(const std::string& from, const std::string& to, bool readOnly) {
+  return mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+         (!readOnly ||
+          mount(nullptr, to.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+}
+
+// In a child: the directory "place" mounted read-only on itself, seen by the child alone.
+bool ReadOnlyPlace(const Scratch& s) {
+  return UnshareMounts() && Bind(s.Path("place"), s.Path("place"), true);
+}
+
+struct UnwritableCase {
+  const char* name;
+  // In the child, before the run; false when it cannot be done here.
+  std::function<bool(const Scratch&)> prepare;
+  bool typed;
+  bool saves;
+  const char* fileName;  // where the file's bytes end up, relative to the scratch directory
+  std::string after;
+};
+
+// Where no file can be made beside Bio.ini but Bio.ini itself can be written, the date is
+// written into it in place. Where nothing can be written, a run that changes nothing ends
+// quietly, since the file holds the date already; a changed date fails and the file stays.
+TEST(BirthDatePlacesTest, ADirectoryThatTakesNoNewFile) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "read-only mounts in a namespace of their own, and switching to the user "
+                    "nobody, need root";
+  }
+  const UnwritableCase kCases[] = {
+      {"ReadOnlyMountWithAWritableFileOnTheName",
+       [](const Scratch& s) {
+         return ReadOnlyPlace(s) && Bind(s.Path("writable"), s.Path("place/Bio.ini"), false);
+       },
+       true, true, "writable", kSaved},
+      {"ReadOnlyMountUnchanged", ReadOnlyPlace, false, true, "place/Bio.ini", kStored},
+      {"ReadOnlyMountChanged", ReadOnlyPlace, true, false, "place/Bio.ini", kStored},
+      {"AsNobodyInADirectoryOfRoots",
+       [](const Scratch& s) {
+         return chown(s.Path("place/Bio.ini").c_str(), NobodyUid(), NogroupGid()) == 0 &&
+                BecomeNobody();
+       },
+       true, true, "place/Bio.ini", kSaved},
+      // The directory takes nobody's temporary file, but will not let it replace root's file.
+      {"AsNobodyInAStickyDirectoryOverRootsWritableFile",
+       [](const Scratch& s) {
+         return chmod(s.Path("place").c_str(), 01777) == 0 &&
+                chmod(s.Path("place/Bio.ini").c_str(), 0666) == 0 && BecomeNobody();
+       },
+       true, true, "place/Bio.ini", kSaved},
+  };
+  for (const UnwritableCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Scratch scratch;
+    ASSERT_EQ(chmod(scratch.directory_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
+    scratch.Put("place/Bio.ini", kStored);
+    scratch.Put("writable", kStored);
+    NobodyUid();  // looked up here, before the child starts
+    NogroupGid();
+    const ino_t before = Status(scratch.Path(c.fileName)).st_ino;
+    const int status = RunInChild(
+        scratch.Path("place"), [&] { return c.prepare(scratch); }, c.typed, c.saves);
+    if (status == kCannot) {
+      GTEST_SKIP() << "no mount namespace of its own, or no switch to the user nobody, here";
+    }
+    EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
+    EXPECT_EQ(scratch.Get(c.fileName), c.after);
+    EXPECT_EQ(Status(scratch.Path(c.fileName)).st_ino, before);
+    EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini");
+  }
+}
+
+// A file the user made read-only (mode 444) in a directory the user may write is not replaced:
+// a changed date's saves fail and the file stays as it is. A run that changes nothing ends
+// quietly, as the file holds the date already.
+TEST(BirthDatePlacesTest, AWriteProtectedFileIsNotReplaced) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "switching to the user nobody needs root";
+  }
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "a date typed" : "unchanged");
+    const Scratch scratch;
+    ASSERT_EQ(chmod(scratch.directory_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
+    scratch.Put("place/Bio.ini", kStored);
+    for (const char* name : {"place", "place/Bio.ini"}) {
+      ASSERT_EQ(chown(scratch.Path(name).c_str(), NobodyUid(), NogroupGid()), 0);
+    }
+    ASSERT_EQ(chmod(scratch.Path("place/Bio.ini").c_str(), 0444), 0);
+    const struct stat before = Status(scratch.Path("place/Bio.ini"));
+    const int status = RunInChild(scratch.Path("place"), BecomeNobody, typed, !typed);
+    ASSERT_NE(status, kCannot) << "no switch to the user nobody here";
+    EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
+    const struct stat after = Status(scratch.Path("place/Bio.ini"));
+    EXPECT_EQ(scratch.Get("place/Bio.ini"), kStored);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini");
+  }
+}
+
+}  // namespace
+}  // namespace bio

@@ -1,0 +1,61 @@
+#include "tests/support/child_process.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace bio {
+
+int InChild(const std::function<int()>& work) {
+  const pid_t child = fork();
+  if (child < 0) {
+    return -1;
+  }
+  if (child == 0) {
+    // Without the test process's exit handlers: the child's end is not the test's.
+    _exit(work());
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return -1;
+    }
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Looked up once, in the test process: a child need not read the user database.
+unsigned NobodyUid() {
+  static const unsigned uid = [] {
+    const passwd* nobody = getpwnam("nobody");
+    return nobody != nullptr ? nobody->pw_uid : 65534;
+  }();
+  return uid;
+}
+
+unsigned NogroupGid() {
+  static const unsigned gid = [] {
+    const group* nogroup = getgrnam("nogroup");
+    return nogroup != nullptr ? nogroup->gr_gid : 65534;
+  }();
+  return gid;
+}
+
+bool BecomeNobody() {
+  const gid_t gid = NogroupGid();
+  const uid_t uid = NobodyUid();
+  return setgroups(0, nullptr) == 0 && setresgid(gid, gid, gid) == 0 &&
+         setresuid(uid, uid, uid) == 0 && geteuid() == uid;
+}
+
+bool UnshareMounts() {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}  // namespace bio

@@ -1,0 +1,27 @@
+// Work that must not touch the test process itself: run as another user, or in a mount
+// namespace of its own. The child reports by its exit status alone, so it runs no test
+// assertions; a test checks what the child left behind.
+#pragma once
+
+#include <functional>
+
+namespace bio {
+
+// Runs `work` in a child process and returns what it returned (0 to 255), or -1 when the child
+// could not be started or did not end normally.
+int InChild(const std::function<int()>& work);
+
+// In a child: drops root for the user nobody and the group nogroup, for good. False when that
+// is not possible (the test process is not root).
+bool BecomeNobody();
+
+// The ids BecomeNobody takes on, for the files a test prepares for that user. Asked for in the
+// test process before the child starts, they are looked up there.
+unsigned NobodyUid();
+unsigned NogroupGid();
+
+// In a child: a mount namespace of its own, whose mounts no other process sees and which end
+// with it. False when that is not possible (not root, or no such namespaces here).
+bool UnshareMounts();
+
+}  // namespace bio
