@@ -1,9 +1,11 @@
 // Saving when the disk fails it, through the real window: a failed save of a date as it is
 // typed shows nothing, and the exit's save tells the user when it fails too; once on a file
-// system that is really full. Each time the old file stays byte for byte unless a later save
-// succeeded, the window closes, and no temporary file is left behind. Every step and errno is
-// failed at the store (birth_date_save_faults_test.cpp).
+// system that is really full, and once in a shared directory where another user planted the
+// file's name as a link to a file of the user's. Each time the old file stays byte for byte unless
+// a later save succeeded, the window closes, and no temporary file is left behind. Every step and
+// errno is failed at the store (birth_date_save_faults_test.cpp).
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include "main_window/frm_bio.h"
 #include "platform/controls.h"
 #include "tests/fault_injection/fault_injection.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"
 
@@ -33,6 +36,7 @@ class BirthDateFaultsTest : public QObject {
   void onlyTheExitTellsOfAFailedSave_data();
   void onlyTheExitTellsOfAFailedSave();
   void aFullFileSystemKeepsTheOldFile();
+  void aLinkPlantedInASharedDirectoryIsRefused();
 
  private:
   QStringList MessageTexts() const { return fixture_->services.MessageTexts(); }
@@ -143,6 +147,45 @@ void BirthDateFaultsTest::aFullFileSystemKeepsTheOldFile() {
   QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden),
            (QStringList{QStringLiteral("Bio.ini"), QStringLiteral("filler")}));
   QVERIFY(QDir::setCurrent(fixture_->Directory()));
+}
+
+// The working directory sticky and open to everyone, like /tmp; Bio.ini there a link that the
+// user nobody made to a file of the user's. Nothing is read through it or written through it,
+// and the exit says the date was not saved. Giving the link to nobody needs root.
+void BirthDateFaultsTest::aLinkPlantedInASharedDirectoryIsRefused() {
+  if (geteuid() != 0) {
+    QSKIP("giving a link to the user nobody (chown -h) needs root");
+  }
+  QVERIFY(QDir().mkdir(QStringLiteral("home")));
+  const QString victim = QDir(QStringLiteral("home")).absoluteFilePath(QStringLiteral("victim"));
+  {
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(kStored), kStored.size());
+  }
+  QCOMPARE(symlink(victim.toLocal8Bit().constData(), "Bio.ini"), 0);
+  QCOMPARE(lchown("Bio.ini", NobodyUid(), NogroupGid()), 0);
+  QCOMPARE(chmod(".", 01777), 0);
+
+  FrmBio window(fixture_->services);
+  window.Show();
+  auto* text1 = window.findChild<TextBox*>(QStringLiteral("Text1"));
+  QCOMPARE(text1->Text(), QStringLiteral("01.01.1900"));
+  text1->SetText(QStringLiteral("01.02.1980"));
+  QVERIFY(fixture_->services.messages.isEmpty());
+  window.close();
+  QVERIFY(!window.isVisible());
+  QCOMPARE(MessageTexts(),
+           QStringList{kNotSaved.arg(QDir::current().filePath(QStringLiteral("Bio.ini")))});
+  QFile file(victim);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), kStored);
+  struct stat status {};
+  QCOMPARE(lstat("Bio.ini", &status), 0);
+  QVERIFY(S_ISLNK(status.st_mode));
+  QCOMPARE(status.st_uid, NobodyUid());
+  QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+           (QStringList{QStringLiteral("Bio.ini"), QStringLiteral("home")}));
 }
 
 }  // namespace bio
