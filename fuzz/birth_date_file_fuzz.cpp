@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_check.h"
 #include "birth_date/birth_date_file.h"
 #include "birth_date/birth_date_store.h"
+#include "fuzz/fuzz_check.h"
 
 namespace bio {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
 #include "birth_date/birth_date_items.h"
+#include "fuzz/fuzz_check.h"
 
 namespace bio {
 namespace {
