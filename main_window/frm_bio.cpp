@@ -197,9 +197,8 @@ void FrmBio::Form_Unload() {
 void FrmBio::Text1_Change() {
   birthDateStore_.Change(ToFileText(Text1->Text()));
   SetTitle(BirthTitle());
-  if (Text1->Text().size() == 10 && Compute()) {
-    // The exit tells the user if saving fails; while typing, a message would only disturb.
-    birthDateStore_.SaveAccepted();
+  if (Text1->Text().size() == 10) {
+    Compute();
   }
 }
 
@@ -308,6 +307,10 @@ bool FrmBio::Compute() {
   ShowDayValues(result.dayValuesLine);
   Picture1->setAccessibleDescription(ChartDescription(state_.TargetDay, result.dayValuesLine));
   RedrawChart();
+  // The birth date is accepted, whatever ran Compute: kept at once. The store saves nothing
+  // while loading, nor a date the next start would show anyway. The exit tells the user if
+  // saving fails; meanwhile a message would only disturb.
+  birthDateStore_.SaveAccepted();
   return true;
 }
 

@@ -1,18 +1,20 @@
 // The main window: two date boxes, the buttons, the day-count and day-values lines and the chart.
 //
 // The path of a typical action: the user types the tenth character of a birth date into Text1.
-// Text1_KeyPress lets only digits, the full stop and backspace through; Text1_Change puts the
-// birth title into the title bar and, the text being ten characters long, runs Compute. Compute
-// hands both date texts to the model, which checks them (a refusal becomes a message box and
-// changes nothing) or returns the new state and the two lines; the window keeps the state,
-// writes the lines into Label4 and Label6 and redraws the chart on Picture1 from that state.
+// Text1_KeyPress lets only digits, the full stop and backspace through, whether a key, a dead
+// key, an input method or a paste brings them; Text1_Change puts the birth title into the title
+// bar and, the text being ten characters long, runs Compute. Compute hands both date texts to
+// the model, which checks them (a refusal becomes a message box and changes nothing) or returns
+// the new state and the two lines; the window keeps the state, writes the lines into Label4 and
+// Label6, redraws the chart on Picture1 from that state and has the birth date saved.
 //
 // The chart is drawn into Picture1's image on Resize and after each successful Compute; a
 // repaint only shows that image.
 //
 // The birth date is kept by a BirthDateStore, which the window tells what Text1 holds. A birth
-// date that Compute accepts in Text1_Change is saved at once, so it outlives a kill, a crash or
-// the display's loss; a failure there shows nothing while the user types.
+// date that Compute accepts is saved at once, whichever box, button or toggle ran Compute, so it
+// outlives a kill, a crash or the display's loss; a failure there shows nothing while the user
+// types.
 //
 // Start (Form_Load): centre, dark colours, today as the target date, the birth date from the
 // birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or the end of the

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <algorithm>
 #include <limits>
@@ -96,8 +99,10 @@ QPalette SharedPalette(const QPalette& palette) {
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
-  // Every way in goes through KeyPress: no input method, no dropping of text.
-  setAttribute(Qt::WA_InputMethodEnabled, false);
+  // Every way in goes through KeyPress. Input methods stay on: Qt's own support for dead keys and
+  // compose sequences sends what they make to every line edit as an input method's commit, even
+  // to one that asks for none, and a box that refused them would take a dead key's second key
+  // alone (^ then 1 would type 1). No text is dropped in.
   setAcceptDrops(false);
   // Qt would cut text set by code to 32767 characters; the typing limit is our own.
   setMaxLength(std::numeric_limits<int>::max());
@@ -112,7 +117,6 @@ void TextBox::Type(const QString& characters) {
       TypeCharacter(static_cast<int>(character));
     }
   }
-  ForgetEdits();
 }
 
 void TextBox::SetUndoEnabled(bool enabled) {
@@ -120,15 +124,32 @@ void TextBox::SetUndoEnabled(bool enabled) {
   ForgetEdits();
 }
 
-// Every edit by key or mouse arrives through an event; the context menu's actions forget theirs.
-bool TextBox::event(QEvent* event) {
-  const bool handled = QLineEdit::event(event);
-  ForgetEdits();
-  return handled;
+// What an input method, a dead key or a compose sequence commits is typed; text still being
+// composed is not shown, being no part of the box's text.
+void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  event->accept();
+  Type(event->commitString());
 }
 
-// Qt drops a box's history only when its text is set. Set to the text it holds, the box raises
-// no Change; the cursor and the selection go back where they were.
+// Qt drops a box's history only when its text is set, and reports every setting to screen
+// readers as the whole text deleted and inserted again. So the box forgets once the focus has
+// gone on to another control, where a screen reader no longer listens to it.
+void TextBox::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (!undoEnabled_ && event->reason() != Qt::PopupFocusReason) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!hasFocus()) {
+            ForgetEdits();
+          }
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+// Set to the text it holds, the box raises no Change; the cursor and the selection go back where
+// they were.
 void TextBox::ForgetEdits() {
   if (undoEnabled_ || !isUndoAvailable()) {
     return;
@@ -158,7 +179,12 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-  TypeCharacter(*keyAscii);
+  if (IsControlCode(static_cast<uint>(*keyAscii))) {
+    TypeCharacter(*keyAscii);
+  } else {
+    // A key can bring several characters, as a compose sequence can.
+    Type(event->text());
+  }
 }
 
 void TextBox::TypeCharacter(int keyAscii) {
@@ -181,7 +207,9 @@ void TextBox::TypeCharacter(int keyAscii) {
       Type(QApplication::clipboard()->text(QClipboard::Clipboard));
       return;
     case kUndo:
-      undo();
+      if (undoEnabled_) {
+        undo();
+      }
       return;
     default:
       break;
@@ -193,7 +221,19 @@ void TextBox::TypeCharacter(int keyAscii) {
     return;
   }
   const char32_t character = static_cast<char32_t>(keyAscii);
-  insert(QString::fromUcs4(&character, 1));
+  const QString typed = QString::fromUcs4(&character, 1);
+  if (undoEnabled_ || selectedText().size() < text().size()) {
+    insert(typed);
+    return;
+  }
+  // Into an empty box, or over all of its text, a box without undo sets the character as its
+  // text, which drops Qt's record of the edits before. A screen reader hears what Qt would have
+  // said: the old text deleted and the character inserted; Change comes once.
+  if (!text().isEmpty()) {
+    const QSignalBlocker oneChange(this);
+    setText(QString());
+  }
+  setText(typed);
 }
 
 // Our own menu rather than Qt's: its paste types the clipboard through KeyPress, and it offers
@@ -201,12 +241,8 @@ void TextBox::TypeCharacter(int keyAscii) {
 void TextBox::contextMenuEvent(QContextMenuEvent* event) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  // After each of its actions the box forgets the edit, as after its own events.
-  const auto add = [this, menu](const char* name, const QString& caption, bool enabled, auto slot) {
-    QAction* action = menu->addAction(caption, [this, slot] {
-      slot();
-      ForgetEdits();
-    });
+  const auto add = [menu](const char* name, const QString& caption, bool enabled, auto slot) {
+    QAction* action = menu->addAction(caption, slot);
     action->setObjectName(QString::fromLatin1(name));
     action->setEnabled(enabled);
   };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@
 #include "platform/controls.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/test_main.h"
+#include "tests/support/text_events.h"
 #include "tests/support/window_fixture.h"
 
 namespace bio {
@@ -51,6 +53,12 @@ class FrmBioTest : public QObject {
   void typingIsFilteredAndComputesAtTenCharacters_data();
   void typingIsFilteredAndComputesAtTenCharacters();
   void clipboardKeysBringNothingIn();
+  void deadKeysBringOnlyWhatTheFilterAllows_data();
+  void deadKeysBringOnlyWhatTheFilterAllows();
+  void aTypedDateIsToldOnceForEachKey();
+  void everyAcceptedBirthDateIsSavedAtOnce_data();
+  void everyAcceptedBirthDateIsSavedAtOnce();
+  void computeSavesNothingTheNextStartWouldShow();
   void dayStepsAndTodayButton();
   void dayStepOnATextThatIsNoDate();
   void dayStepStopsAtTheLastDate();
@@ -348,6 +356,159 @@ void FrmBioTest::clipboardKeysBringNothingIn() {
   QTest::keyClicks(text2, QStringLiteral("2026"));
   QCOMPARE(text2->Text(), QStringLiteral("13.12.2026"));
   QVERIFY(Child<Button>("Command8")->isHidden());
+}
+
+namespace {
+
+// Types into the focused date box, as a German keyboard does: each character of `keys` as a key,
+// except the composed characters in brackets, which Qt's compose support commits as an input
+// method does ("[é]" for acute then e).
+void TypeOnGermanKeyboard(TextBox* box, const QString& keys) {
+  bool composed = false;
+  for (const QChar key : keys) {
+    if (key == u'[' || key == u']') {
+      composed = key == u'[';
+    } else if (composed) {
+      QInputMethodEvent commit;
+      commit.setCommitString(key);
+      QApplication::sendEvent(QGuiApplication::focusObject(), &commit);
+    } else {
+      QTest::keyClick(box, key.toLatin1());
+    }
+  }
+}
+
+}  // namespace
+
+// A dead key and the key after it make one character. The date boxes refuse every composed
+// character: the box, the title, Compute and the stored date agree on what the box shows.
+void FrmBioTest::deadKeysBringOnlyWhatTheFilterAllows_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("dayCount");
+  QTest::addColumn<QByteArray>("stored");  // the birth-date file after the exit
+  QTest::newRow("Geburtstag: ´e ^1 `a") << "Text1"
+                                        << "[é][¹][à]24.03.1[é]97[¹]5[à]"
+                                        << "24.03.1975"
+                                        << "18892 Tage;" << QByteArray("24.03.1975\r\n");
+  QTest::newRow("Geburtstag: ^2 as the tenth character")
+      << "Text1"
+      << "24.03.197[²]"
+      << "24.03.197"
+      << "46367 Tage;" << QByteArray("24.03.197\r\n");
+  QTest::newRow("Berechne für Datum: ^2 as the tenth character")
+      << "Text2"
+      << "12.12.202[²]"
+      << "12.12.202"
+      << "46367 Tage;" << QByteArray("01.01.1900\r\n");
+}
+
+void FrmBioTest::deadKeysBringOnlyWhatTheFilterAllows() {
+  QFETCH(QString, box);
+  QFETCH(QString, keys);
+  QFETCH(QString, text);
+  QFETCH(QString, dayCount);
+  QFETCH(QByteArray, stored);
+  Start();
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  auto* date = Child<TextBox>(box.toLatin1().constData());
+  date->setFocus();
+  date->selectAll();
+  QTest::keyClick(date, Qt::Key_Backspace);
+  TypeOnGermanKeyboard(date, keys);
+  QCOMPARE(date->Text(), text);
+  QCOMPARE(date->displayText(), text);
+  const QString birth = Child<TextBox>("Text1")->Text();
+  QCOMPARE(window_->Title(), QStringLiteral("Biorhythmus für Geburtsdatum: ") + birth);
+  QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
+  QVERIFY(fixture_->services.messages.isEmpty());
+  window_->close();
+  QCOMPARE(StoredBirthDateBytes(), stored);
+}
+
+// What a screen reader hears while a date is typed into "Geburtstag": each key once, as the
+// character inserted, never the box's whole text again.
+void FrmBioTest::aTypedDateIsToldOnceForEachKey() {
+  Start();
+  auto* text1 = Child<TextBox>("Text1");
+  text1->setFocus();
+  text1->selectAll();
+  QTest::keyClick(text1, Qt::Key_Backspace);
+  const TextEvents heard;
+  QTest::keyClicks(text1, QStringLiteral("24121985"));
+  QStringList told;
+  for (int i = 0; i < 8; ++i) {
+    told << QStringLiteral("insert %1 %2").arg(i).arg(QStringLiteral("24121985")[i]);
+  }
+  QCOMPARE(heard.Of(text1), told);
+  QCOMPARE(text1->Text(), QStringLiteral("24121985"));
+}
+
+// A birth date Compute refuses (the target date lies before it) or never saw (eight characters)
+// is saved as soon as a later Compute accepts it, whatever ran that Compute.
+void FrmBioTest::everyAcceptedBirthDateIsSavedAtOnce_data() {
+  QTest::addColumn<QString>("target");  // typed into Text2 first
+  QTest::addColumn<QString>("birth");   // then typed into Text1
+  QTest::addColumn<QStringList>("refused");
+  QTest::addColumn<QString>("action");  // a button, or a date typed into Text2
+
+  const QStringList notLater{kNotLater};
+  QTest::newRow("target typed") << "10.12.2026"
+                                << "12.12.2026" << notLater << "20.12.2026";
+  QTest::newRow(">>: the same day") << "11.12.2026"
+                                    << "11.12.2026" << notLater << "Command9";
+  QTest::newRow("H") << "10.12.2026"
+                     << "12.12.2026" << notLater << "Command8";
+  QTest::newRow("<<, eight characters") << "10.12.2026"
+                                        << "1.2.1970" << QStringList{} << "Command10";
+  QTest::newRow("F, eight characters") << "10.12.2026"
+                                       << "1.2.1970" << QStringList{} << "Command7";
+}
+
+void FrmBioTest::everyAcceptedBirthDateIsSavedAtOnce() {
+  QFETCH(QString, target);
+  QFETCH(QString, birth);
+  QFETCH(QStringList, refused);
+  QFETCH(QString, action);
+  Start();
+  for (const auto& [box, date] : {std::pair{"Text2", target}, std::pair{"Text1", birth}}) {
+    auto* text = Child<TextBox>(box);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_End);
+    QTest::keyClick(text, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(text, date);
+  }
+  QCOMPARE(MessageTexts(), refused);
+  QCOMPARE(StoredBirthDateBytes(), QByteArray("<missing>"));
+
+  if (action.startsWith(QStringLiteral("Command"))) {
+    QTest::mouseClick(Child<Button>(action.toLatin1().constData()), Qt::LeftButton);
+  } else {
+    auto* text2 = Child<TextBox>("Text2");
+    text2->setFocus();
+    QTest::keyClick(text2, Qt::Key_End);
+    QTest::keyClick(text2, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(text2, action);
+  }
+  QCOMPARE(MessageTexts(), refused);
+  QVERIFY(Child<Label>("Label4")->Caption() != QStringLiteral("46367 Tage;"));
+  QCOMPARE(StoredBirthDateBytes(), birth.toLatin1() + "\r\n");
+}
+
+// Loading computes the stored date and so does every button after it, but the file keeps its
+// bytes: it already gives the date the next start shows.
+void FrmBioTest::computeSavesNothingTheNextStartWouldShow() {
+  const QByteArray twoItems("01.01.1970\r\n24.03.1975\r\n");
+  Start(&twoItems);
+  QCOMPARE(Child<TextBox>("Text1")->Text(), QStringLiteral("24.03.1975"));
+  for (const char* button : {"Command9", "Command10", "Command9", "Command8", "Command7"}) {
+    QTest::mouseClick(Child<Button>(button), Qt::LeftButton);
+  }
+  QCOMPARE(Child<Label>("Label4")->Caption(), QStringLiteral("18892 Tage;"));
+  QCOMPARE(StoredBirthDateBytes(), twoItems);
+  QVERIFY(fixture_->services.messages.isEmpty());
 }
 
 void FrmBioTest::dayStepsAndTodayButton() {

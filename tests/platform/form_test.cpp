@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -17,6 +20,7 @@
 #include "platform/painter_surface.h"
 #include "platform/services.h"
 #include "tests/support/test_main.h"
+#include "tests/support/text_events.h"
 #include "tests/support/window_fixture.h"
 
 namespace bio {
@@ -90,8 +94,14 @@ class FormTest : public QObject {
   void keyPressComesFirstAndCanRefuse_data();
   void keyPressComesFirstAndCanRefuse();
   void editingKeysStillWork();
+  void inputMethodCommitsAreTyped_data();
+  void inputMethodCommitsAreTyped();
+  void keysBringingSeveralCharactersTypeEach();
   void boxWithoutUndoKeepsNoHistory_data();
   void boxWithoutUndoKeepsNoHistory();
+  void typingTellsAScreenReaderWhatALineEditWould_data();
+  void typingTellsAScreenReaderWhatALineEditWould();
+  void historyWithoutUndoNeverGrowsWithUse();
   void turningUndoOffKeepsCursorAndSelection();
   void maximumLengthLimitsTypingOnly();
   void menuPasteTypesCharacterByCharacter();
@@ -224,6 +234,81 @@ void FormTest::editingKeysStillWork() {
   QCOMPARE(form_->events.filter("KeyPress").mid(1, 1), QStringList{"Text1_KeyPress 22"});
 }
 
+// Dead keys and compose sequences reach a line edit as an input method's commit, whether or not
+// it asks for input methods (Qt's compose support on X11). The commit is typed: each character
+// through KeyPress and the typing limit, Change once for each it brings in. Text still being
+// composed is no part of the box's text and is not shown.
+void FormTest::inputMethodCommitsAreTyped_data() {
+  QTest::addColumn<QString>("preedit");
+  QTest::addColumn<QString>("commit");
+  QTest::addColumn<QList<int>>("keyPresses");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("changes");
+  QTest::newRow("a letter") << ""
+                            << "d" << QList<int>{'d'} << "abcd" << 1;
+  QTest::newRow("refused by the handler") << ""
+                                          << "x" << QList<int>{'x'} << "abc" << 0;
+  QTest::newRow("composed: acute and e") << ""
+                                         << "é" << QList<int>{0xe9} << "abcé" << 1;
+  QTest::newRow("composed: circumflex and 1") << ""
+                                              << "¹" << QList<int>{0xb9} << "abc¹" << 1;
+  QTest::newRow("beyond the first plane") << ""
+                                          << "😀" << QList<int>{0x1f600} << "abc😀" << 1;
+  QTest::newRow("several, one refused") << ""
+                                        << "dxe" << QList<int>{'d', 'x', 'e'} << "abcde" << 2;
+  QTest::newRow("beyond the typing limit")
+      << ""
+      << "defg" << QList<int>{'d', 'e', 'f', 'g'} << "abcde" << 2;
+  QTest::newRow("still composing") << "´"
+                                   << "" << QList<int>{} << "abc" << 0;
+  QTest::newRow("control codes are no keys") << ""
+                                             << "\t\r" << QList<int>{} << "abc" << 0;
+}
+
+void FormTest::inputMethodCommitsAreTyped() {
+  QFETCH(QString, preedit);
+  QFETCH(QString, commit);
+  QFETCH(QList<int>, keyPresses);
+  QFETCH(QString, text);
+  QFETCH(int, changes);
+  form_->Show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  TextBox* text1 = form_->Control<TextBox>("Text1");
+  text1->setFocus();
+  text1->setCursorPosition(3);
+  // The box takes input methods, so a dead key and the key after it become one commit rather
+  // than the second key typed alone (^ then 1 would type 1).
+  QInputMethodQueryEvent query(Qt::ImEnabled);
+  QApplication::sendEvent(text1, &query);
+  QVERIFY(query.value(Qt::ImEnabled).toBool());
+  // As Qt's compose support and input methods deliver it: to the focus object.
+  QCOMPARE(QGuiApplication::focusObject(), text1);
+  QInputMethodEvent event(preedit, {});
+  event.setCommitString(commit);
+  QApplication::sendEvent(QGuiApplication::focusObject(), &event);
+  QCOMPARE(text1->Text(), text);
+  QCOMPARE(text1->displayText(), text);
+  QStringList expected;
+  for (const int keyAscii : keyPresses) {
+    expected << QStringLiteral("Text1_KeyPress %1").arg(keyAscii);
+  }
+  QCOMPARE(form_->events.filter("KeyPress"), expected);
+  QCOMPARE(form_->events.filter("Change").size(), changes);
+}
+
+// A key event can carry several characters, or a character without a key code of its own, as a
+// compose sequence may send them: each is typed.
+void FormTest::keysBringingSeveralCharactersTypeEach() {
+  TextBox* text1 = form_->Control<TextBox>("Text1");
+  text1->setFocus();
+  text1->setCursorPosition(3);
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("dxé"));
+  QApplication::sendEvent(text1, &press);
+  QCOMPARE(form_->events.filter("KeyPress"),
+           (QStringList{"Text1_KeyPress 100", "Text1_KeyPress 120", "Text1_KeyPress 233"}));
+  QCOMPARE(text1->Text(), QStringLiteral("abcdé"));
+}
+
 void FormTest::maximumLengthLimitsTypingOnly() {
   TextBox* text1 = form_->Control<TextBox>("Text1");
   text1->setFocus();
@@ -248,6 +333,7 @@ enum class Edit {
   kBackspace,
   kDelete,
   kTypeOver,
+  kTypeOverAll,
   kPaste,
   kCut,
   kMenuCut,
@@ -286,6 +372,10 @@ void MakeEdit(TestForm& form, Edit edit) {
       box->setSelection(1, 2);
       QTest::keyClick(box, Qt::Key_D);
       break;
+    case Edit::kTypeOverAll:
+      box->selectAll();
+      QTest::keyClicks(box, QStringLiteral("de"));
+      break;
     case Edit::kPaste:
       QGuiApplication::clipboard()->setText(QStringLiteral("zz"));
       box->setCursorPosition(1);
@@ -309,8 +399,8 @@ void MakeEdit(TestForm& form, Edit edit) {
 }  // namespace
 
 // Qt would keep every edit, without limit, until the text is set by code. A box without undo
-// keeps none, whichever way the edit came: the text and cursor are the edit's, Change came as
-// often, and undo (let through by this form's KeyPress) has nothing to take back.
+// undoes nothing and has forgotten its edits once the focus has left it, whichever way the edit
+// came; the text, the cursor, Change and what a screen reader hears are those of a box with undo.
 void FormTest::boxWithoutUndoKeepsNoHistory_data() {
   QTest::addColumn<Edit>("edit");
   QTest::addColumn<QString>("text");
@@ -320,6 +410,7 @@ void FormTest::boxWithoutUndoKeepsNoHistory_data() {
   QTest::newRow("backspace") << Edit::kBackspace << "ac" << 1;
   QTest::newRow("Delete key") << Edit::kDelete << "bc" << 0;
   QTest::newRow("typed over a selection") << Edit::kTypeOver << "ad" << 2;
+  QTest::newRow("typed over all") << Edit::kTypeOverAll << "de" << 2;
   QTest::newRow("pasted by Ctrl+V") << Edit::kPaste << "azzbc" << 3;
   QTest::newRow("cut by Ctrl+X") << Edit::kCut << "c" << 0;
   QTest::newRow("cut from the menu") << Edit::kMenuCut << "a" << 1;
@@ -331,6 +422,7 @@ void FormTest::boxWithoutUndoKeepsNoHistory() {
   QFETCH(QString, text);
   QFETCH(int, cursor);
   TestForm withUndo;
+  const TextEvents heard;
   withUndo.Show();
   QVERIFY(QTest::qWaitForWindowExposed(&withUndo));
   MakeEdit(withUndo, edit);
@@ -339,19 +431,118 @@ void FormTest::boxWithoutUndoKeepsNoHistory() {
   QVERIFY(reference->isUndoAvailable());
 
   form_->Show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   TextBox* box = form_->Control<TextBox>("Text1");
   box->SetUndoEnabled(false);
+  box->setFocus();
   MakeEdit(*form_, edit);
   QCOMPARE(box->Text(), text);
   QCOMPARE(box->cursorPosition(), cursor);
   QVERIFY(!box->hasSelectedText());
-  QVERIFY(!box->isUndoAvailable());
-  QCOMPARE(form_->events.filter("Change"), withUndo.events.filter("Change"));
+  const QStringList changes = form_->events.filter("Change");
+  QCOMPARE(changes, withUndo.events.filter("Change"));
+  QCOMPARE(heard.Of(box), heard.Of(reference));
+  // Undo, let through by this form's KeyPress, does nothing.
   QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(box->Text(), text);
+  QCOMPARE(box->cursorPosition(), cursor);
   QTest::keyClick(reference, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(reference->Text(), QStringLiteral("abc"));
+
+  form_->Control<Button>("Command1")->setFocus();
+  QTRY_VERIFY(!box->isUndoAvailable());
+  QCOMPARE(box->Text(), text);
+  QCOMPARE(form_->events.filter("Change"), changes);
+}
+
+// A screen reader speaks text inserted into the focused box: each typed key is told once, as a
+// plain line edit tells it, in a box with undo and without. Typed over a selection, the removed
+// text is told first.
+void FormTest::typingTellsAScreenReaderWhatALineEditWould_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("keys");  // "<" Backspace, "[" select all, others typed
+  QTest::addColumn<QStringList>("told");
+  QStringList eachKey;
+  for (int i = 0; i < 8; ++i) {
+    eachKey << QStringLiteral("insert %1 %2").arg(i).arg(QStringLiteral("24121985")[i]);
+  }
+  QTest::newRow("into an empty box") << ""
+                                     << "24121985" << eachKey;
+  QTest::newRow("over the whole date")
+      << "13.12.2026"
+      << "[24121985" << QStringList{"remove 0 13.12.2026"} + eachKey;
+  QTest::newRow("after the last character deleted")
+      << "1"
+      << "<24121985" << QStringList{"remove 0 1"} + eachKey;
+  QTest::newRow("the year deleted and typed again")
+      << "13.12.2026"
+      << "<<<<2027" << QStringList{"remove 9 6", "remove 8 2", "remove 7 0", "remove 6 2",
+                                   "insert 6 2", "insert 7 0", "insert 8 2", "insert 9 7"};
+}
+
+void FormTest::typingTellsAScreenReaderWhatALineEditWould() {
+  QFETCH(QString, start);
+  QFETCH(QString, keys);
+  QFETCH(QStringList, told);
+  QWidget window;
+  QLineEdit lineEdit(start, &window);
+  TextBox withUndo(&window);
+  TextBox withoutUndo(&window);
+  withoutUndo.SetUndoEnabled(false);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  TextEvents heard;
+  for (QLineEdit* box :
+       {&lineEdit, static_cast<QLineEdit*>(&withUndo), static_cast<QLineEdit*>(&withoutUndo)}) {
+    box->setText(start);
+    box->setFocus();
+    heard.Clear();
+    for (const QChar key : keys) {
+      if (key == u'<') {
+        QTest::keyClick(box, Qt::Key_Backspace);
+      } else if (key == u'[') {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+      } else {
+        QTest::keyClick(box, key.toLatin1());
+      }
+    }
+    QCOMPARE(heard.Of(box), told);
+  }
+}
+
+// However long the user types without leaving the box, it remembers no more than the text typed
+// since the box was last empty or all its text was typed over: undo, turned on afterwards, goes
+// back no further than that text's first character.
+void FormTest::historyWithoutUndoNeverGrowsWithUse() {
+  form_->Show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  TextBox* box = form_->Control<TextBox>("Text1");
+  box->SetUndoEnabled(false);
+  box->setFocus();
+  for (const char* typed : {"one", "two", "three", "four"}) {
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(box, QString::fromLatin1(typed));
+  }
+  box->SetUndoEnabled(true);
+  for (int i = 0; i < 20; ++i) {
+    box->undo();
+  }
+  QVERIFY2(QStringLiteral("four").startsWith(box->Text()) && !box->Text().isEmpty(),
+           qPrintable(box->Text()));
+
+  box->SetUndoEnabled(false);
+  QTest::keyClicks(box, QStringLiteral("ive"));
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(box, Qt::Key_Backspace);
+  }
+  QTest::keyClicks(box, QStringLiteral("six"));
+  box->SetUndoEnabled(true);
+  for (int i = 0; i < 20; ++i) {
+    box->undo();
+  }
+  QVERIFY2(QStringLiteral("six").startsWith(box->Text()) && !box->Text().isEmpty(),
+           qPrintable(box->Text()));
 }
 
 // Turned off, undo forgets what the box kept so far; the cursor and the selection stay.
