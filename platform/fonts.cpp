@@ -56,11 +56,15 @@ QFont ToQFont(const FontSpec& design) {
   QFont font(faces.front());
   font.setFamilies(faces);
   font.setStyleHint(hint);
-  // Every text of the program is German, and each face covers it: no face need be searched for
-  // glyphs it lacks, a search that made up a fifth of the start-up.
+  // Searching other faces for missing glyphs made up a fifth of the start-up.
   font.setStyleStrategy(QFont::NoFontMerging);
   font.setPointSizeF(design.points);
   font.setBold(design.bold);
+  return font;
+}
+
+QFont WithFallbackFaces(QFont font) {
+  font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::NoFontMerging));
   return font;
 }
 
