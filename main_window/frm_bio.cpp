@@ -136,8 +136,8 @@ FrmBio::FrmBio(Services& services, QWidget* parent)
       Command10(Control<Button>("Command10")),
       Command11(Control<Button>("Command11")) {
   setWindowIcon(ProgramIcon());
-  // The values carry the locale's decimal separator, which may be of any script (U+066B).
-  Label6->setFont(WithFallbackFaces(Label6->font()));
+  // The values carry the locale's decimal separator, which the face may lack (U+066B).
+  Label6->setFont(CoveringText(Label6->font(), ToQString(DecimalSeparator())));
   // The date boxes refuse Ctrl+Z: a history of their edits would only grow.
   Text1->SetUndoEnabled(false);
   Text2->SetUndoEnabled(false);

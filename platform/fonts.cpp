@@ -1,6 +1,8 @@
 #include "platform/fonts.h"
 
+#include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -63,7 +65,13 @@ QFont ToQFont(const FontSpec& design) {
   return font;
 }
 
-QFont WithFallbackFaces(QFont font) {
+QFont CoveringText(QFont font, const QString& text) {
+  const QFontMetrics metrics(font);
+  const QList<uint> characters = text.toUcs4();
+  if (std::all_of(characters.begin(), characters.end(),
+                  [&](uint character) { return metrics.inFontUcs4(character); })) {
+    return font;
+  }
   font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::NoFontMerging));
   return font;
 }

@@ -22,8 +22,9 @@ inline constexpr FontSpec kDefaultFont{"MS Sans Serif", 8.25};
 // covers, so no other face is searched for glyphs it lacks.
 QFont ToQFont(const FontSpec& design);
 
-// `font`, with the toolkit's fallback faces drawing whatever glyph it lacks: for text from outside
-// the program (a file's or a printer's name, the locale's decimal separator), in any script.
-QFont WithFallbackFaces(QFont font);
+// `font` for `text` from outside the program (a file's or a printer's name, the locale's decimal
+// separator), which may be in any script: where `font` lacks a glyph of it, the toolkit's
+// fallback faces draw that glyph. A font that has them all is returned as it is, searching none.
+QFont CoveringText(QFont font, const QString& text);
 
 }  // namespace bio

@@ -40,7 +40,7 @@ class System : public Services {
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     // A message may name a file or a printer, in any script.
-    box.setFont(WithFallbackFaces(box.font()));
+    box.setFont(CoveringText(box.font(), text));
     box.exec();
   }
 };
