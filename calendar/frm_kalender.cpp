@@ -169,7 +169,7 @@ FrmKalender::FrmKalender(Services& services, QWidget* parent)
 }
 
 void FrmKalender::Form_Load() {
-  Move(10, 15);
+  Move(ScreenLeft() + 10, ScreenTop() + 15);
   // CurrentMonth is still 0: the Change of the four-digit year shows January first.
   VJAHR->SetText(ToQString(PlainText(YearOf(services_.Today()))));
   Command1[MonthOf(services_.Today()) - 1]->Press();

@@ -9,8 +9,9 @@
 // fills the cells by the month-grid rules and marks today's day. The stepping buttons write the
 // stepped year into VJAHR and so take the same path whenever the new text has four characters.
 //
-// Start (Form_Load): the top-left corner of the screen, the current year into VJAHR (which shows
-// January), then the current month. Closing the window discards it with CurrentMonth.
+// Start (Form_Load): the top-left corner of its monitor (the one the main window is on), the
+// current year into VJAHR (which shows January), then the current month. Closing the window
+// discards it with CurrentMonth.
 #pragma once
 
 #include <array>

@@ -9,6 +9,7 @@
 #include "model/date_text.h"
 #include "model/number_text.h"
 #include "platform/application.h"
+#include "platform/fonts.h"
 #include "platform/icons.h"
 #include "platform/qt_text.h"
 #include "platform/services.h"
@@ -135,6 +136,8 @@ FrmBio::FrmBio(Services& services, QWidget* parent)
       Command10(Control<Button>("Command10")),
       Command11(Control<Button>("Command11")) {
   setWindowIcon(ProgramIcon());
+  // The values carry the locale's decimal separator, which the face may lack (U+066B).
+  Label6->setFont(CoveringText(Label6->font(), ToQString(DecimalSeparator())));
   // The date boxes refuse Ctrl+Z: a history of their edits would only grow.
   Text1->SetUndoEnabled(false);
   Text2->SetUndoEnabled(false);
@@ -364,12 +367,13 @@ void FrmBio::LoadBirthDate() {
 }
 
 // A secondary window is created when first asked for and discarded when closed; asked for while
-// open, it comes to the front as it is.
+// open, it comes to the front as it is. It opens on the monitor this window is on at that moment.
 template <class Window, class... Args>
 void FrmBio::ShowWindow(QPointer<Window>& window, Args&... args) {
   if (!window) {
     window = new Window(args...);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->OpenOnScreenOf(*this);
   }
   window->Show();
 }

@@ -16,10 +16,11 @@
 // outlives a kill, a crash or the display's loss; a failure there shows nothing while the user
 // types.
 //
-// Start (Form_Load): centre, dark colours, today as the target date, the birth date from the
-// birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or the end of the
-// desktop session): save the birth date (the user is told if that fails), close the other
-// windows, end the program.
+// Start (Form_Load): centre on the primary monitor, dark colours, today as the target date, the
+// birth date from the birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or
+// the end of the desktop session): save the birth date (the user is told if that fails), close
+// the other windows, end the program. The calendar and the information window open on the
+// monitor this window is on.
 //
 // Today's date, message boxes and the printer come from the Services the window is handed (the
 // system's unless a test hands in its own), and the calendar is handed the same.

@@ -12,13 +12,13 @@
 #include <QPainterPath>
 #include <QSignalBlocker>
 #include <QStyleOptionButton>
-#include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/painter_surface.h"
+#include "platform/pixmap_cache.h"
 #include "platform/twips.h"
 
 namespace bio {
@@ -77,23 +77,6 @@ std::optional<int> KeyAsciiOf(const QKeyEvent& event) {
     return std::nullopt;
   }
   return static_cast<int>(characters.front());
-}
-
-// The first palette of these colours that a button was drawn with, in the colour group of
-// `palette`. Styles cache what they draw for a button under a key made of its palette's identity
-// (QPalette::cacheKey), and Qt gives every widget of every new window a palette of its own, so
-// each window would add keys for the same pictures (Fusion: a "pushbutton" panel per state and
-// size). Qt 6.4 never forgets such a key: when the cache evicts the pixmap,
-// QPMCache::flushDetachedPixmaps skips the key, already marked invalid, so its table grows for
-// good. Drawn with palettes shared this way, a new window finds the pictures of the last one.
-QPalette SharedPalette(const QPalette& palette) {
-  // As many as there are distinct sets of button colours: a handful per theme.
-  static std::vector<QPalette> palettes;
-  const auto known = std::find(palettes.begin(), palettes.end(), palette);
-  QPalette shared = known != palettes.end() ? *known : palettes.emplace_back(palette);
-  // The group (active, inactive, disabled) is the button's state, not part of the identity.
-  shared.setCurrentColorGroup(palette.currentColorGroup());
-  return shared;
 }
 
 }  // namespace
@@ -278,7 +261,7 @@ Button::Button(QWidget* parent) : QPushButton(parent) {
 
 void Button::initStyleOption(QStyleOptionButton* option) const {
   QPushButton::initStyleOption(option);
-  option->palette = SharedPalette(option->palette);
+  option->palette = SharedButtonPalette(option->palette);
 }
 
 void Button::keyPressEvent(QKeyEvent* event) {

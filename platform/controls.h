@@ -16,8 +16,8 @@
 //   the empty box or over all of its text, when the focus has left the box, and when code sets
 //   its text.
 // - Button raises Click by mouse, Space or Enter, its access key, or Press() from code, and
-//   MouseMove while the mouse moves over it. Buttons of the same colours draw with one palette,
-//   so the pictures a style caches for them serve every window, new ones too.
+//   MouseMove while the mouse moves over it. Buttons of the same colours draw with one palette
+//   (platform/pixmap_cache.h), so the pictures a style caches for them serve every window.
 // - Label optionally sizes itself to its caption, keeping the edge it is aligned to; its colours
 //   can change at any time, and its border is black around a background of its own (the theme's
 //   text colour otherwise), whatever the caption's colour. It can lay the words of its caption

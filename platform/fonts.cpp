@@ -1,6 +1,8 @@
 #include "platform/fonts.h"
 
+#include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -56,11 +58,21 @@ QFont ToQFont(const FontSpec& design) {
   QFont font(faces.front());
   font.setFamilies(faces);
   font.setStyleHint(hint);
-  // Every text of the program is German, and each face covers it: no face need be searched for
-  // glyphs it lacks, a search that made up a fifth of the start-up.
+  // Searching other faces for missing glyphs made up a fifth of the start-up.
   font.setStyleStrategy(QFont::NoFontMerging);
   font.setPointSizeF(design.points);
   font.setBold(design.bold);
+  return font;
+}
+
+QFont CoveringText(QFont font, const QString& text) {
+  const QFontMetrics metrics(font);
+  const QList<uint> characters = text.toUcs4();
+  if (std::all_of(characters.begin(), characters.end(),
+                  [&](uint character) { return metrics.inFontUcs4(character); })) {
+    return font;
+  }
+  font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::NoFontMerging));
   return font;
 }
 

@@ -73,6 +73,9 @@ bool HasAccessKey(const QString& caption) {
 
 Form::Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget* parent)
     : QWidget(parent, Qt::Window), border_(form.border) {
+  // Not the monitor at the virtual desktop's corner, which Qt would take for a window not yet
+  // placed.
+  setScreen(QGuiApplication::primaryScreen());
   SetTitle(QString::fromUtf8(form.title));
   setMouseTracking(true);
   // Set on the window, the font is the controls' own: the application's font, which a desktop
@@ -295,14 +298,27 @@ void Form::SetOuterSize(int width, int height) {
   resize(ToPixels(width - FrameOf(border_).width), ToPixels(height - FrameOf(border_).height));
 }
 
-int Form::ScreenWidth() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return PixelsToTwips(screen->geometry().width(), qRound(screen->logicalDotsPerInchX()));
+void Form::CentreOnScreen() {
+  Move(std::max((ScreenWidth() - OuterWidth()) / 2, 0) + ScreenLeft(),
+       std::max((ScreenHeight() - OuterHeight()) / 2, 0) + ScreenTop());
 }
 
-int Form::ScreenHeight() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return PixelsToTwips(screen->geometry().height(), qRound(screen->logicalDotsPerInchY()));
+// In the window's own pixels, as Move takes them: each monitor keeps its place on the desktop
+// whatever its scale factor.
+QRect Form::ScreenArea() const {
+  return screen()->availableGeometry();
+}
+int Form::ScreenLeft() const {
+  return ToTwips(ScreenArea().left());
+}
+int Form::ScreenTop() const {
+  return ToTwips(ScreenArea().top());
+}
+int Form::ScreenWidth() const {
+  return ToTwips(ScreenArea().width());
+}
+int Form::ScreenHeight() const {
+  return ToTwips(ScreenArea().height());
 }
 
 bool Form::event(QEvent* event) {

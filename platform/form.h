@@ -21,6 +21,9 @@
 // - The outer size is the client area plus the frame the layout was designed for (120 x 405
 //   twips for a sizable window), whatever the window manager draws, so a layout that fills the
 //   window fits its client area on every desktop.
+// - A window opens on the primary monitor, or on the monitor of the window that opens it, and
+//   places itself on that monitor's available area, whatever the monitors' positions around it.
+//   On Wayland the compositor places windows and Move does nothing.
 #pragma once
 
 #include <QWidget>
@@ -100,15 +103,21 @@ class Form : public QWidget {
 
   // Geometry in twips; the outer size includes the designed frame.
   void Move(int left, int top);
-  // Left = (screen width - outer width) / 2, top likewise.
-  void CentreOnScreen() {
-    Move((ScreenWidth() - OuterWidth()) / 2, (ScreenHeight() - OuterHeight()) / 2);
-  }
+  // Left = (screen width - outer width) / 2 + the screen's left, top likewise. A window larger
+  // than the screen keeps its top-left corner, and so its title bar, on it.
+  void CentreOnScreen();
   int OuterWidth() const;
   int OuterHeight() const;
   void SetOuterSize(int width, int height);
-  static int ScreenWidth();
-  static int ScreenHeight();
+
+  // The screen is the available area (without panels) of the monitor the window opens on, in
+  // twips: the primary monitor, unless OpenOnScreenOf chose another.
+  int ScreenLeft() const;
+  int ScreenTop() const;
+  int ScreenWidth() const;
+  int ScreenHeight() const;
+  // The window opens on the monitor that `other` is on at this moment. Call before Show.
+  void OpenOnScreenOf(const Form& other) { setScreen(other.screen()); }
 
  protected:
   virtual void Form_Load() {}
@@ -143,6 +152,7 @@ class Form : public QWidget {
   QWidget* Create(const ControlSpec& row);
   QWidget* Find(const char* name, int index) const;
   [[noreturn]] static void NoSuchControl(const char* name, int index);
+  QRect ScreenArea() const;
   void SetTabOrderAndBuddies(std::span<const ControlSpec> controls);
 
   BorderStyle border_;

@@ -2,6 +2,8 @@
 
 #include <QPixmap>
 
+#include "platform/pixmap_cache.h"
+
 namespace bio {
 namespace {
 #include "platform/bio_icon.xpm"
@@ -24,19 +26,12 @@ QIcon PixelArtIcon(const char* const xpm[]) {
 
 }  // namespace
 
-// Each icon is made once per program run and shared by every window that shows it. Qt caches
-// the pixmaps it derives from an icon (for X11, one per size of the window's icon) under keys
-// made of the identity of the icon's own pixmaps, so every new copy of the same picture would
-// fill QPixmapCache with keys no one asks for again, and Qt 6.4 keeps such a key for good even
-// once the cache has evicted its pixmap.
 QIcon ProgramIcon() {
-  static const QIcon icon = PixelArtIcon(bio_icon_xpm);
-  return icon;
+  return SharedIcon("program", [] { return PixelArtIcon(bio_icon_xpm); });
 }
 
 QIcon CalendarIcon() {
-  static const QIcon icon = PixelArtIcon(calendar_icon_xpm);
-  return icon;
+  return SharedIcon("calendar", [] { return PixelArtIcon(calendar_icon_xpm); });
 }
 
 }  // namespace bio

@@ -6,6 +6,8 @@
 #include <QPrinterInfo>
 #include <ctime>
 
+#include "platform/fonts.h"
+
 namespace bio {
 namespace {
 
@@ -37,6 +39,8 @@ class System : public Services {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // A message may name a file or a printer, in any script.
+    box.setFont(CoveringText(box.font(), text));
     box.exec();
   }
 };

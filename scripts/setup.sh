@@ -13,6 +13,9 @@ packages=(
   x11-xkb-utils  # setxkbmap: there a German keyboard types dead keys
   fonts-liberation2  # Liberation Sans, the controls' face; Liberation Serif for Times New Roman
   fonts-urw-base35  # Nimbus Roman for Times New Roman; Nimbus Sans, a second face for the tests
+  # Fallback faces the tests draw names from outside with: Japanese and Chinese (WenQuanYi), and
+  # Arabic with its decimal separator (DejaVu Sans, also the tests' large desktop font)
+  fonts-wqy-microhei fonts-dejavu-core
   qt6ct  # the tests run the windows once under a desktop font of 14 points
   qt6-wayland weston  # and on Wayland, in weston's headless compositor
   dbus-daemon at-spi2-core libglib2.0-bin  # there a test types through the accessibility bus

@@ -23,6 +23,7 @@
 #include "model/date_text.h"
 #include "platform/application.h"
 #include "platform/controls.h"
+#include "tests/support/glyph_checks.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/test_main.h"
 #include "tests/support/text_events.h"
@@ -44,6 +45,7 @@ class FrmBioTest : public QObject {
   void cleanup();
 
   void startWithoutFile();
+  void valuesDrawTheLocalesSeparator();
   void startWithStoredFile_data();
   void startWithStoredFile();
   void hostileFileIsReadWithoutHarm_data();
@@ -153,6 +155,25 @@ void FrmBioTest::startWithoutFile() {
   // Centred on the screen.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   QVERIFY(qAbs(window_->x() + window_->width() / 2 - screen.width() / 2) <= 8);
+}
+
+// Label6's values carry the locale's decimal separator; one the Times face lacks (U+066B under
+// Egyptian Arabic) is drawn by a fallback face rather than as a box or a blank. A separator the
+// face has searches no other face.
+void FrmBioTest::valuesDrawTheLocalesSeparator() {
+  Start();
+  QFont values = Child<Label>("Label6")->font();
+  QVERIFY(values.styleStrategy() & QFont::NoFontMerging);
+  window_.reset();
+
+  QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+  Start();
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const QString caption = Child<Label>("Label6")->Caption();
+  QVERIFY(caption.contains(QChar(0x066B)));
+  QCOMPARE(UndrawnCharacters(caption, Child<Label>("Label6")->font()), QString());
+  // The face alone draws the separator as a box: the fault this guards against.
+  QVERIFY(UndrawnCharacters(caption, values).contains(QChar(0x066B)));
 }
 
 void FrmBioTest::startWithStoredFile_data() {
