@@ -11,6 +11,8 @@ find_package(Qt6 REQUIRED COMPONENTS Test Gui)
 set(commonEnvironment "LANG=de_DE.UTF-8;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false")
 set(BIO_TEST_ENVIRONMENT ${commonEnvironment} "QT_QPA_PLATFORM=offscreen")
 set(BIO_DISPLAY_TEST_ENVIRONMENT ${commonEnvironment})
+# An offscreen test in which a system library's leak is known only by a frame deep inside it.
+set(BIO_WHOLE_STACKS_TEST_ENVIRONMENT ${BIO_TEST_ENVIRONMENT})
 if(BIO_SANITIZE)
   # Stop at the first report of either sanitizer; a leak fails the test at exit, except the few
   # that lie wholly in a system library, each named in lsan_suppressions.txt.
@@ -21,7 +23,9 @@ if(BIO_SANITIZE)
   list(APPEND BIO_TEST_ENVIRONMENT ${sanitizers} "${asan}")
   # On a real display they record whole stacks of every allocation: Qt's libraries keep no frame
   # pointers, and a leak of Qt's own is known by a frame deep inside it.
-  list(APPEND BIO_DISPLAY_TEST_ENVIRONMENT ${sanitizers} "${asan}:fast_unwind_on_malloc=0")
+  set(wholeStacks "${asan}:fast_unwind_on_malloc=0")
+  list(APPEND BIO_DISPLAY_TEST_ENVIRONMENT ${sanitizers} "${wholeStacks}")
+  list(APPEND BIO_WHOLE_STACKS_TEST_ENVIRONMENT ${sanitizers} "${wholeStacks}")
 endif()
 
 function(bio_add_test name)

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev  # the fuzz targets: clang++ with libFuzzer and its sanitizer runtimes
   poppler-utils  # the printing tests read the printed PDF back
+  cups printer-driver-cups-pdf  # a print server of the tests' own, PDF printers of any paper
   xvfb xdotool  # the program on a real X server, ended from outside
   x11-xkb-utils  # setxkbmap: there a German keyboard types dead keys
   fonts-liberation2  # Liberation Sans, the controls' face; Liberation Serif for Times New Roman
