@@ -10,7 +10,6 @@ packages=(
   clang libclang-rt-dev  # the fuzz targets: clang++ with libFuzzer and its sanitizer runtimes
   poppler-utils  # the printing tests read the printed PDF back
   xvfb xdotool  # the program on a real X server, ended from outside
-  x11-xkb-utils  # setxkbmap: there a German keyboard types dead keys
   fonts-liberation2  # Liberation Sans, the controls' face; Liberation Serif for Times New Roman
   fonts-urw-base35  # Nimbus Roman for Times New Roman; Nimbus Sans, a second face for the tests
   qt6ct  # the tests run the windows once under a desktop font of 14 points
