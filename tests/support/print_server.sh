@@ -45,10 +45,15 @@ EOF
   # shellcheck disable=SC2034  # for the caller to end
   print_server=$!
   export CUPS_SERVER=$dir/cups.sock
-  WaitFor lpstat -r >/dev/null 2>&1 || {
+  WaitFor SchedulerRunning || {
     echo "cupsd did not start: $(cat "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null)" >&2
     return 1
   }
+}
+
+# lpstat -r exits with 0 whether the scheduler runs or not; only its words tell.
+SchedulerRunning() {
+  [[ $(lpstat -r 2>/dev/null) == "scheduler is running" ]]
 }
 
 # AddPdfPrinter NAME PAPER OUT: a CUPS-PDF printer called NAME whose default paper is PAPER (a
