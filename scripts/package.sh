@@ -2,8 +2,11 @@
 # Builds the Debian package (source and binary) from this working tree's tracked and new files in
 # clean Debian roots, as a buildd would, and checks it. As root, on any Debian machine.
 #
-#   bash scripts/package.sh        # all of the below
-#   bash scripts/package.sh 13     # only the build and checks on Debian 13 (or 12)
+#   bash scripts/package.sh          # all of the below
+#   bash scripts/package.sh 13       # only the build and checks on Debian 13 (or 12)
+#   bash scripts/package.sh again    # only step 2, against the last Debian 13 build
+#   bash scripts/package.sh autopkgtest  # only step 3, on the last Debian 13 build
+#   bash scripts/package.sh roots    # only make the clean roots (CI does so while it tests)
 #
 # 1. On Debian 13 and on Debian 12: `apt-get build-dep`, `dpkg-buildpackage -us -uc` as a user
 #    without root (the offscreen tests run in dh_auto_test), then check_package.cmake on the
@@ -25,8 +28,8 @@ here="$(pwd)"
 
 cache=/var/cache/biorhythmus
 results="$cache/packages"
-releases=(13 12)
-[[ -z ${1:-} ]] || releases=("$1")
+steps=("$@")
+((${#steps[@]})) || steps=(13 12 again autopkgtest)
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "The build roots need root (debootstrap, chroot and mounts). Please run as root." >&2
@@ -41,36 +44,14 @@ Suite() {
   esac
 }
 
-# Runs a command up to three times, a minute apart: a mirror may drop a connection now and then.
-retry() {
-  local try
-  for try in 1 2 3; do
-    "$@" && return 0
-    ((try < 3)) || break
-    echo "   ... failed, trying again in 60 s ($try of 3)" >&2
-    sleep 60
-  done
-  return 1
-}
-
-# The Debian mirror this machine's apt uses, as apt itself reports it (once it has read its lists).
-PolicyMirror() {
-  apt-cache policy | awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ { print $2; exit }'
-}
-Mirror() {
-  [[ -n $(PolicyMirror) ]] || apt-get update -qq
-  PolicyMirror
-}
+source scripts/debian-roots.sh
 
 # The clean root of a release, made once; a partial root is never taken for a finished one.
 CleanRoot() {
   local release=$1 root="$cache/debian$1-buildd" suite mirror
   if [[ ! -f $root/etc/debian_version ]]; then
     suite=$(Suite "$release")
-    command -v debootstrap >/dev/null || {
-      apt-get update -qq
-      apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
-    }
+    NeedDebootstrap
     mirror="$(Mirror)"
     [[ -n $mirror ]] || { echo "No Debian mirror in this machine's apt configuration." >&2; exit 1; }
     echo "== Making a clean Debian $release root in $root from $mirror" >&2
@@ -117,6 +98,8 @@ Overlay() {
   Mount tmp "$overlay/tmp" -t tmpfs
   Mount "$archives" "$overlay/var/cache/apt/archives" --bind
   cp /etc/resolv.conf "$overlay/etc/resolv.conf"
+  # What is installed is thrown away with the overlay: dpkg need not sync each file it unpacks.
+  echo force-unsafe-io >"$overlay/etc/dpkg/dpkg.cfg.d/force-unsafe-io"
   printf '#!/bin/sh\nexit 101\n' >"$overlay/usr/sbin/policy-rc.d"
   chmod +x "$overlay/usr/sbin/policy-rc.d"
   InRoot useradd --create-home --home-dir /home/builder builder
@@ -164,7 +147,7 @@ Build() {
 
   echo "== Debian $release: checks of the package and lintian"
   # The package is installed for the check, as a user would install it: Depends must suffice.
-  Install lintian fontconfig
+  Install lintian fontconfig appstream
   InRoot sh -c "apt-get install -y -qq --no-install-recommends /build/first/biorhythmus_${version}_*.deb" \
     >/dev/null
   InRoot cmake -DCHANGES="$(echo /build/first/biorhythmus_"${version}"_*.changes)" \
@@ -233,15 +216,16 @@ Tests() {
 }
 
 echo "Packaging biorhythmus $version (SOURCE_DATE_EPOCH $epoch) from $here"
+mkdir -p "$results"
 passed=0
-for release in "${releases[@]}"; do
-  Suite "$release" >/dev/null
-  Build "$release" "$results/debian$release"
+for step in "${steps[@]}"; do
+  case $step in
+    12 | 13) Build "$step" "$results/debian$step" ;;
+    again) Again 13 "$results/debian13" ;;
+    autopkgtest) Tests 13 "$results/debian13" ;;
+    roots) CleanRoot 13 >/dev/null && CleanRoot 12 >/dev/null ;;
+    *) echo "No step $step (12, 13, again, autopkgtest, roots)" >&2; exit 1 ;;
+  esac
   passed=$((passed + 1))
 done
-if [[ -z ${1:-} ]]; then
-  Again 13 "$results/debian13"
-  Tests 13 "$results/debian13"
-  passed=$((passed + 2))
-fi
-echo "Package builds and checks: $passed passed, 0 failed"
+echo "Package steps: $passed passed, 0 failed"

@@ -4,10 +4,12 @@
 # links, the package that ships it on this release, and for every face the program asks for, the
 # package its file comes from, next to Qt's German texts and Wayland platform recommended; its
 # -dbgsym package holding the program's debug information; the copyright file in Debian's
-# machine-readable form with the licence of LICENSE; and lintian's verdict on the .changes
+# machine-readable form with the licence of LICENSE; the AppStream validator's verdict on the
+# installed metadata; and lintian's verdict on the .changes
 # (source and binaries, pedantic and informational tags shown): no error, no warning.
 # Run with -P; CHANGES (the .changes file), SOURCE_DIR (the unpacked source) and WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/desktop_tree.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/appstream_findings.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 find_program(DPKG_DEB dpkg-deb REQUIRED)
 find_program(DPKG_QUERY dpkg-query REQUIRED)
@@ -15,6 +17,7 @@ find_program(DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
 find_program(READELF readelf REQUIRED)
 find_program(FC_LIST fc-list REQUIRED)
 find_program(LINTIAN lintian REQUIRED)
+find_program(APPSTREAMCLI appstreamcli REQUIRED)
 
 # What the package is to hold, named where the build takes it from.
 file(READ "${SOURCE_DIR}/CMakeLists.txt" topLists)
@@ -49,6 +52,7 @@ endif()
 
 set(failures)
 set(root "${WORK_DIR}/root")
+file(MAKE_DIRECTORY "${root}")
 execute_process(COMMAND ${DPKG_DEB} --extract ${package} ${root})
 set(BINDIR bin)
 set(DATADIR share)
@@ -129,6 +133,15 @@ if(EXISTS "${copyright}")
      OR found EQUAL -1)
     string(APPEND failures "\n  the copyright file does not give LICENSE in Debian's form")
   endif()
+endif()
+
+# The metadata as installed. lintian's own run of this validator is overridden for the one
+# finding the project accepts (debian/biorhythmus.lintian-overrides), so any other fails here.
+execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net --no-color ${root}
+                OUTPUT_VARIABLE treeOutput ERROR_VARIABLE treeOutput)
+appstream_findings("${treeOutput}" unexpected)
+if(unexpected)
+  string(APPEND failures "\n  appstreamcli validate-tree:\n${treeOutput}")
 endif()
 
 # Every tag is shown; errors and warnings fail.
