@@ -128,8 +128,9 @@ Source() {
   InRoot chown -R builder:builder "$(dirname "$1")"
 }
 
-version=$(dpkg-parsechangelog --show-field Version -l debian/changelog)
-epoch=$(dpkg-parsechangelog --show-field Timestamp -l debian/changelog)
+# The version and date of the newest entry in debian/changelog; the date is SOURCE_DATE_EPOCH.
+version=$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog)
+epoch=$(date -d "$(sed -n 's/^ -- .*>  //p' debian/changelog | head -n1)" +%s)
 
 # Build RELEASE OUT: the first build of a release, with its tests, and its checks; the results
 # go to OUT.
