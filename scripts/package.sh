@@ -146,16 +146,19 @@ Build() {
   grep -E '^ *[0-9]+/[0-9]+ Test +#|tests passed' "$out.log" || true
   echo "   built in $((SECONDS - started)) s"
 
+  rm -rf "$out" && mkdir -p "$out"
+  cp "$overlay"/build/first/biorhythmus{_,-dbgsym_}"$version"* "$out/"
+
   echo "== Debian $release: checks of the package and lintian"
   # The package is installed for the check, as a user would install it: Depends must suffice.
   Install lintian fontconfig appstream
   InRoot sh -c "apt-get install -y -qq --no-install-recommends /build/first/biorhythmus_${version}_*.deb" \
     >/dev/null
-  InRoot cmake -DCHANGES="$(echo /build/first/biorhythmus_"${version}"_*.changes)" \
+  local changes
+  changes=$(cd "$overlay/build/first" && echo biorhythmus_"$version"_*.changes)
+  InRoot cmake -DCHANGES="/build/first/$changes" \
     -DSOURCE_DIR=/build/first/biorhythmus -DWORK_DIR=/tmp/package-check \
     -P /build/first/biorhythmus/tests/desktop/check_package.cmake
-  rm -rf "$out" && mkdir -p "$out"
-  cp "$overlay"/build/first/biorhythmus{_,-dbgsym_}"$version"* "$out/"
   Unmount
   echo "   Debian $release done in $((SECONDS - started)) s"
 }
@@ -168,7 +171,9 @@ Again() {
   Overlay "$release"
   local dir=/build/second/elsewhere/biorhythmus-"$version"
   Source "$dir"
-  retry InRoot apt-get build-dep -y -qq "$dir" >/dev/null
+  # Under the nocheck profile, which leaves out what only the tests need: the tests change nothing
+  # in the packages.
+  retry InRoot apt-get build-dep -y -qq --build-profiles=nocheck "$dir" >/dev/null
   Install faketime locales
   echo 'fr_CH.UTF-8 UTF-8' >"$overlay/etc/locale.gen"
   InRoot locale-gen >/dev/null
@@ -176,7 +181,7 @@ Again() {
   # As reprotest varies them: a year and more later, another locale and time zone, a
   # group-writable umask, another home, one job; SOURCE_DATE_EPOCH comes from debian/changelog.
   AsBuilder HOME=/home/other LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 LANGUAGE=fr_CH:fr \
-    TZ=GMT-14 DEB_BUILD_OPTIONS="nocheck parallel=1" \
+    TZ=GMT-14 DEB_BUILD_OPTIONS="nocheck parallel=1" DEB_BUILD_PROFILES=nocheck \
     sh -c "cd $dir && umask 002 && faketime -f +398d dpkg-buildpackage -us -uc -b" \
     >"$out.again.log" 2>&1 || {
     tail -n 60 "$out.again.log"
@@ -218,15 +223,31 @@ Tests() {
 
 echo "Packaging biorhythmus $version (SOURCE_DATE_EPOCH $epoch) from $here"
 mkdir -p "$results"
+# Every step runs, each in a shell of its own that cleans up after itself, so one failure does
+# not hide what the others would find.
 passed=0
+failed=0
 for step in "${steps[@]}"; do
-  case $step in
-    12 | 13) Build "$step" "$results/debian$step" ;;
-    again) Again 13 "$results/debian13" ;;
-    autopkgtest) Tests 13 "$results/debian13" ;;
-    roots) CleanRoot 13 >/dev/null && CleanRoot 12 >/dev/null ;;
-    *) echo "No step $step (12, 13, again, autopkgtest, roots)" >&2; exit 1 ;;
-  esac
-  passed=$((passed + 1))
+  set +e
+  (
+    set -e
+    trap Unmount EXIT
+    case $step in
+      12 | 13) Build "$step" "$results/debian$step" ;;
+      again) Again 13 "$results/debian13" ;;
+      autopkgtest) Tests 13 "$results/debian13" ;;
+      roots) CleanRoot 13 >/dev/null && CleanRoot 12 >/dev/null ;;
+      *) echo "No step $step (12, 13, again, autopkgtest, roots)" >&2; exit 1 ;;
+    esac
+  )
+  code=$?
+  set -e
+  if ((code == 0)); then
+    passed=$((passed + 1))
+  else
+    echo "== FAILED: $step" >&2
+    failed=$((failed + 1))
+  fi
 done
-echo "Package steps: $passed passed, 0 failed"
+echo "Package steps: $passed passed, $failed failed"
+((failed == 0))
