@@ -156,7 +156,7 @@ Build() {
     >/dev/null
   local changes
   changes=$(cd "$overlay/build/first" && echo biorhythmus_"$version"_*.changes)
-  InRoot cmake -DCHANGES="/build/first/$changes" \
+  AsBuilder HOME=/home/builder cmake -DCHANGES="/build/first/$changes" \
     -DSOURCE_DIR=/build/first/biorhythmus -DWORK_DIR=/tmp/package-check \
     -P /build/first/biorhythmus/tests/desktop/check_package.cmake
   Unmount
