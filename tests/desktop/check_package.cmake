@@ -1,68 +1,128 @@
-# Builds the Debian package into a scratch directory and checks its relations: for every library
-# the program links, the package that ships it on this release (as dpkg-shlibdeps computes them,
-# whatever a release calls them), next to the fonts named by hand, Qt's German texts and Wayland
-# platform recommended; its copyright file in Debian's machine-readable form with the licence of
-# LICENSE; and lintian's verdict: no error, no warning. Run with -P; CPACK_CONFIG, WORK_DIR,
-# LICENSE_FILE, LINTIAN and FONT_PACKAGES are passed by the test.
+# Checks the Debian package that dpkg-buildpackage made, on the release it was built on, with
+# the package installed: its tree as a desktop finds it (desktop_tree.cmake) plus what dh adds
+# (compressed manual page, copyright, changelog); its relations: for every library the program
+# links, the package that ships it on this release, and for every face the program asks for, the
+# package its file comes from, next to Qt's German texts and Wayland platform recommended; its
+# -dbgsym package holding the program's debug information; the copyright file in Debian's
+# machine-readable form with the licence of LICENSE; the AppStream validator's verdict on the
+# installed metadata; and lintian's verdict on the .changes
+# (source and binaries, pedantic and informational tags shown): no error, no warning.
+# Run with -P; CHANGES (the .changes file), SOURCE_DIR (the unpacked source) and WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/desktop_tree.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/appstream_findings.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
-get_filename_component(cmakeDir "${CMAKE_COMMAND}" DIRECTORY)
-find_program(CPACK cpack HINTS "${cmakeDir}" REQUIRED)
 find_program(DPKG_DEB dpkg-deb REQUIRED)
-execute_process(COMMAND ${CPACK} -G DEB --config ${CPACK_CONFIG} -B ${WORK_DIR}
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-file(GLOB packages "${WORK_DIR}/*.deb")
-list(LENGTH packages count)
-if(NOT result EQUAL 0 OR NOT count EQUAL 1)
-  message(FATAL_ERROR "cpack -G DEB made no package:\n${output}")
+find_program(DPKG_QUERY dpkg-query REQUIRED)
+find_program(DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
+find_program(READELF readelf REQUIRED)
+find_program(FC_LIST fc-list REQUIRED)
+find_program(LINTIAN lintian REQUIRED)
+find_program(APPSTREAMCLI appstreamcli REQUIRED)
+
+# What the package is to hold, named where the build takes it from.
+file(READ "${SOURCE_DIR}/CMakeLists.txt" topLists)
+file(READ "${SOURCE_DIR}/desktop/CMakeLists.txt" desktopLists)
+string(REGEX MATCH "project\\(Biorhythmus VERSION ([0-9.]+)" _ "${topLists}")
+set(VERSION "${CMAKE_MATCH_1}")
+string(REGEX MATCH "set\\(BIO_APP_ID \"([^\"]+)\"\\)" _ "${topLists}")
+set(APP_ID "${CMAKE_MATCH_1}")
+string(REGEX MATCH "set\\(BIO_ICON_SIZES ([0-9 ]+)\\)" _ "${desktopLists}")
+string(REPLACE " " ";" ICON_SIZES "${CMAKE_MATCH_1}")
+if(NOT VERSION OR NOT APP_ID OR NOT ICON_SIZES)
+  message(FATAL_ERROR "Version, application id or icon sizes not found in ${SOURCE_DIR}")
+endif()
+# The faces platform/fonts.cpp asks for.
+set(faces "Liberation Sans" "Liberation Serif" "Nimbus Roman")
+
+get_filename_component(changesDir "${CHANGES}" DIRECTORY)
+file(STRINGS "${CHANGES}" debLines REGEX "^ [0-9a-f]+ [0-9]+ [^ ]+ [^ ]+ [^ ]+\\.deb$")
+set(package)
+set(dbgsym)
+foreach(line IN LISTS debLines)
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  if(name MATCHES "^biorhythmus_")
+    set(package "${changesDir}/${name}")
+  elseif(name MATCHES "^biorhythmus-dbgsym_")
+    set(dbgsym "${changesDir}/${name}")
+  endif()
+endforeach()
+if(NOT package OR NOT dbgsym)
+  message(FATAL_ERROR "${CHANGES} lists no biorhythmus and biorhythmus-dbgsym packages")
 endif()
 
 set(failures)
-execute_process(COMMAND ${DPKG_DEB} --field ${packages} Depends OUTPUT_VARIABLE depends)
-execute_process(COMMAND ${DPKG_DEB} --field ${packages} Recommends OUTPUT_VARIABLE recommends)
 set(root "${WORK_DIR}/root")
-execute_process(COMMAND ${DPKG_DEB} --extract ${packages} ${root})
+file(MAKE_DIRECTORY "${root}")
+execute_process(COMMAND ${DPKG_DEB} --extract ${package} ${root})
+set(BINDIR bin)
+set(DATADIR share)
+check_desktop_tree("${root}/usr" share/man/man1/biorhythmus.1.gz failures)
+foreach(path IN ITEMS copyright changelog.gz)
+  if(NOT EXISTS "${root}/usr/share/doc/biorhythmus/${path}")
+    string(APPEND failures "\n  missing usr/share/doc/biorhythmus/${path}")
+  endif()
+endforeach()
 
-# The packages of the libraries the program names, looked up in this system's dpkg database.
-find_program(READELF readelf REQUIRED)
-find_program(DPKG_QUERY dpkg-query REQUIRED)
-find_program(DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
+# Relations, against this system's dpkg database (the package and its Depends are installed).
+execute_process(COMMAND ${DPKG_DEB} --field ${package} Depends OUTPUT_VARIABLE depends)
+execute_process(COMMAND ${DPKG_DEB} --field ${package} Recommends OUTPUT_VARIABLE recommends)
+function(expect_relation relations package field)
+  string(REPLACE "+" "\\+" pattern "${package}")
+  if(NOT relations MATCHES "(^|, |\\| )${pattern}( \\(|,| \\||\n|$)")
+    set(failures "${failures}\n  ${field} lacks ${package}" PARENT_SCOPE)
+  endif()
+endfunction()
+# OwnerOf(PATH RESULT_VAR): the package that installed PATH.
+function(owner_of path resultVar)
+  execute_process(COMMAND ${DPKG_QUERY} --search "${path}" OUTPUT_VARIABLE owners ERROR_QUIET)
+  string(REGEX MATCH "^([a-z0-9.+-]+)[:,]" _ "${owners}")
+  set(${resultVar} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 execute_process(COMMAND ${DPKG_ARCHITECTURE} -qDEB_HOST_MULTIARCH OUTPUT_VARIABLE multiarch
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${READELF} --dynamic ${root}/usr/bin/biorhythmus OUTPUT_VARIABLE dynamic)
 string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
-set(libraryPackages)
+if(NOT needed MATCHES "libQt6Widgets\\.so")
+  string(APPEND failures "\n  the program names no Qt Widgets library: ${needed}")
+endif()
 foreach(entry IN LISTS needed)
   string(REGEX REPLACE "^Shared library: \\[(.+)\\]$" "\\1" soname "${entry}")
-  execute_process(COMMAND ${DPKG_QUERY} --search "*/${multiarch}/${soname}"
-                  OUTPUT_VARIABLE owners ERROR_QUIET)
-  string(REGEX MATCH "(^|\n)([a-z0-9.+-]+)[:,]" owner "${owners}")
+  owner_of("*/${multiarch}/${soname}" owner)
   if(NOT owner)
-    set(failures "${failures}\n  no package on this system ships ${soname}")
+    string(APPEND failures "\n  no package on this system ships ${soname}")
   else()
-    list(APPEND libraryPackages "${CMAKE_MATCH_2}")
+    expect_relation("${depends}" ${owner} Depends)
   endif()
 endforeach()
-if(NOT needed MATCHES "libQt6Widgets\\.so")
-  set(failures "${failures}\n  the program names no Qt Widgets library: ${needed}")
-endif()
-foreach(package IN LISTS libraryPackages FONT_PACKAGES)
-  string(REPLACE "+" "\\+" pattern "${package}")
-  if(NOT depends MATCHES "(^|, |\\| )${pattern}( \\(|,| \\||\n|$)")
-    set(failures "${failures}\n  Depends lacks ${package}")
+foreach(face IN LISTS faces)
+  execute_process(COMMAND ${FC_LIST} "${face}" file OUTPUT_VARIABLE faceFiles)
+  string(REGEX MATCH "^[^:\n]+" faceFile "${faceFiles}")
+  owner_of("${faceFile}" owner)
+  if(NOT owner)
+    string(APPEND failures "\n  no installed package brings the face ${face}")
+  else()
+    expect_relation("${depends}" ${owner} Depends)
   endif()
 endforeach()
 foreach(package IN ITEMS qt6-translations-l10n qt6-wayland)
-  if(NOT recommends MATCHES "(^|, )${package}(,|\n|$)")
-    set(failures "${failures}\n  Recommends lacks ${package}")
-  endif()
+  expect_relation("${recommends}" ${package} Recommends)
 endforeach()
 
+# The debug information of exactly this program, found by its build ID.
+execute_process(COMMAND ${READELF} --notes ${root}/usr/bin/biorhythmus OUTPUT_VARIABLE notes)
+string(REGEX MATCH "Build ID: ([0-9a-f][0-9a-f])([0-9a-f]+)" _ "${notes}")
+set(debugFile usr/lib/debug/.build-id/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}.debug)
+execute_process(COMMAND ${DPKG_DEB} --contents ${dbgsym} OUTPUT_VARIABLE dbgsymContents)
+string(FIND "${dbgsymContents}" "./${debugFile}" found)
+if(NOT CMAKE_MATCH_1 OR found EQUAL -1)
+  string(APPEND failures "\n  ${dbgsym} lacks ${debugFile}")
+endif()
+
 set(copyright "${root}/usr/share/doc/biorhythmus/copyright")
-if(NOT EXISTS "${copyright}")
-  set(failures "${failures}\n  no usr/share/doc/biorhythmus/copyright")
-else()
+if(EXISTS "${copyright}")
   file(READ "${copyright}" copyrightText)
-  file(READ "${LICENSE_FILE}" license)
+  file(READ "${SOURCE_DIR}/LICENSE" license)
   # The licence's permission paragraphs, as the copyright file indents them.
   string(REGEX REPLACE "^.*\n\nPermission" "Permission" permission "${license}")
   string(REGEX REPLACE "\n\n" "\n .\n" permission "${permission}")
@@ -71,35 +131,30 @@ else()
   if(NOT copyrightText MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
      OR NOT copyrightText MATCHES "\nFiles: \\*\nCopyright: [^\n]+\nLicense: Expat\n"
      OR found EQUAL -1)
-    set(failures "${failures}\n  the copyright file does not give LICENSE in Debian's form")
+    string(APPEND failures "\n  the copyright file does not give LICENSE in Debian's form")
   endif()
 endif()
 
-execute_process(COMMAND ${LINTIAN} --no-cfg --fail-on error,warning ${packages}
+# The metadata as installed. lintian's own run of this validator is overridden for the one
+# finding the project accepts (debian/biorhythmus.lintian-overrides), so any other fails here.
+execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net --no-color ${root}
+                OUTPUT_VARIABLE treeOutput ERROR_VARIABLE treeOutput)
+appstream_findings("${treeOutput}" unexpected)
+if(unexpected)
+  string(APPEND failures "\n  appstreamcli validate-tree:\n${treeOutput}")
+endif()
+
+# Every tag is shown; errors and warnings fail.
+execute_process(COMMAND ${LINTIAN} --no-cfg --pedantic --display-info --fail-on error,warning
+                        ${CHANGES}
                 RESULT_VARIABLE lintianResult OUTPUT_VARIABLE lintianOutput
                 ERROR_VARIABLE lintianErrors)
+message(STATUS "lintian --pedantic --display-info:\n${lintianOutput}${lintianErrors}")
 if(NOT lintianResult EQUAL 0)
-  # Debian 13's lintian runs "appstreamcli validate-tree", which fails on the one warning
-  # appstream_findings.cmake accepts, and says only that it failed. So that finding is accepted
-  # exactly when the same validator, run here on the package's tree, reports nothing else.
-  string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" lintianFindings "${lintianOutput}")
-  list(FILTER lintianFindings EXCLUDE REGEX "^\n?W: biorhythmus: appstream-metadata-validation-failed ")
-  set(appstreamAccepted FALSE)
-  find_program(APPSTREAMCLI appstreamcli)
-  if(NOT lintianFindings AND APPSTREAMCLI)
-    include(${CMAKE_CURRENT_LIST_DIR}/appstream_findings.cmake)
-    execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net --no-color ${root}
-                    OUTPUT_VARIABLE treeOutput ERROR_VARIABLE treeOutput)
-    appstream_findings("${treeOutput}" unexpected)
-    if(NOT unexpected AND treeOutput MATCHES "url-homepage-missing")
-      set(appstreamAccepted TRUE)
-    endif()
-  endif()
-  if(NOT appstreamAccepted)
-    set(failures "${failures}\n  lintian:\n${lintianOutput}${lintianErrors}")
-  endif()
+  string(APPEND failures "\n  lintian found errors or warnings")
 endif()
+
 if(failures)
-  message(FATAL_ERROR "Package ${packages}:${failures}\nDepends: ${depends}")
+  message(FATAL_ERROR "Package ${package}:${failures}\nDepends: ${depends}")
 endif()
-message(STATUS "Depends: ${depends}")
+message(STATUS "Package ${package} is complete. Depends: ${depends}")
