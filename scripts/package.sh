@@ -51,7 +51,7 @@ CleanRoot() {
   local release=$1 root="$cache/debian$1-buildd" suite mirror
   if [[ ! -f $root/etc/debian_version ]]; then
     suite=$(Suite "$release")
-    NeedDebootstrap
+    NeedDebootstrap >&2
     mirror="$(Mirror)"
     [[ -n $mirror ]] || { echo "No Debian mirror in this machine's apt configuration." >&2; exit 1; }
     echo "== Making a clean Debian $release root in $root from $mirror" >&2
@@ -249,5 +249,5 @@ for step in "${steps[@]}"; do
     failed=$((failed + 1))
   fi
 done
-echo "Package steps: $passed passed, $failed failed"
+echo "package: $passed passed, $failed failed"
 ((failed == 0))
