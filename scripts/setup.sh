@@ -20,8 +20,6 @@ packages=(
   qt6-wayland weston  # and on Wayland, in weston's headless compositor
   dbus-daemon at-spi2-core libglib2.0-bin  # there a test types through the accessibility bus
   desktop-file-utils appstream  # validators of the desktop entry and the AppStream metadata
-  dpkg-dev file  # cpack -G DEB computes the package's dependencies with dpkg-shlibdeps
-  lintian  # checks the built package
 )
 
 missing=()
