@@ -264,6 +264,28 @@ extern "C" int openat64(int directory, const char* path, int flags, ...) {
   return fd;
 }
 
+// Built with _FORTIFY_SOURCE (as Debian builds packages), an open whose flags are not known at
+// compile time goes to these checking variants, which take no mode.
+extern "C" int __open_2(const char* path, int flags) {
+  static const auto next = fi::Next<int (*)(const char*, int)>("__open_2");
+  return fi::Opened(path != nullptr ? path : "", [&] { return next(path, flags); });
+}
+
+extern "C" int __open64_2(const char* path, int flags) {
+  static const auto next = fi::Next<int (*)(const char*, int)>("__open64_2");
+  return fi::Opened(path != nullptr ? path : "", [&] { return next(path, flags); });
+}
+
+extern "C" int __openat_2(int directory, const char* path, int flags) {
+  static const auto next = fi::Next<int (*)(int, const char*, int)>("__openat_2");
+  return fi::Opened(fi::PathAt(directory, path), [&] { return next(directory, path, flags); });
+}
+
+extern "C" int __openat64_2(int directory, const char* path, int flags) {
+  static const auto next = fi::Next<int (*)(int, const char*, int)>("__openat64_2");
+  return fi::Opened(fi::PathAt(directory, path), [&] { return next(directory, path, flags); });
+}
+
 extern "C" int close(int fd) {
   static const auto next = fi::Next<int (*)(int)>("close");
   const std::string path = fi::PathOf(fd);
