@@ -1,23 +1,10 @@
 // The controls the windows are built from, each a Qt widget that behaves the way the windows'
 // event rules expect rather than the way Qt does by default:
-// - TextBox raises KeyPress with a character code before anything is inserted, and the handler
-//   can refuse the key by setting the code to 0. Clipboard, undo and select-all keys arrive as
-//   their control codes (Ctrl+V and Shift+Insert as 22) and do their edit only if the handler lets
-//   them through (a box without a handler keeps them); other control codes edit nothing. Every
-//   paste, by key, menu or middle button, types the text through KeyPress character by character,
-//   and so does whatever a dead key, a compose sequence or an input method commits; text still
-//   being composed is not shown, and no text is dropped in. The maximum length limits typing
-//   only: text set by code is never cut.
-// - TextBox raises Change for every change of its text, by the user or by code, before the
-//   setting call returns; setting the text it already holds raises nothing. A typed character
-//   tells a screen reader what it would hear from a plain line edit, and no more.
-// - A box can do without undo, where undo would be of no use: then nothing undoes, and the
-//   history Qt keeps of its edits never grows with use. It is dropped when a character goes into
-//   the empty box or over all of its text, when the focus has left the box, and when code sets
-//   its text.
+// - TextBox: platform/text_box.h.
 // - Button raises Click by mouse, Space or Enter, its access key, or Press() from code, and
 //   MouseMove while the mouse moves over it. Buttons of the same colours draw with one palette
-//   (platform/pixmap_cache.h), so the pictures a style caches for them serve every window.
+//   (platform/shared_palettes_and_icons.h), so the pictures a style caches for them serve every
+//   window.
 // - Label optionally sizes itself to its caption, keeping the edge it is aligned to; its colours
 //   can change at any time, and its border is black around a background of its own (the theme's
 //   text colour otherwise), whatever the caption's colour. It can lay the words of its caption
@@ -29,59 +16,19 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <functional>
 #include <vector>
 
 #include "platform/drawing_surface.h"
+#include "platform/text_box.h"
 
 namespace bio {
 
 inline QColor ToQColor(Rgb color) {
   return QColor(color.r, color.g, color.b);
 }
-
-class TextBox : public QLineEdit {
-  Q_OBJECT
-
- public:
-  explicit TextBox(QWidget* parent = nullptr);
-
-  QString Text() const { return text(); }
-  void SetText(const QString& text) { setText(text); }
-
-  // Characters typing may bring in; 0 for no limit. Unlike Qt's maxLength, text set by code is
-  // never cut.
-  void SetTypingLimit(int characters) { typingLimit_ = characters; }
-
-  // Inserts the characters one by one as if typed, each through KeyPress and the length limit.
-  void Type(const QString& characters);
-
-  // false: undo does nothing, and the box forgets its edits, those made so far at once. Qt keeps
-  // every edit until the text is set by code, without limit; a box whose KeyPress refuses
-  // Ctrl+Z would only pile them up.
-  void SetUndoEnabled(bool enabled);
-
- signals:
-  void Change();
-  void KeyPress(int& keyAscii);
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void inputMethodEvent(QInputMethodEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  void TypeCharacter(int keyAscii);
-  void ForgetEdits();
-
-  int typingLimit_ = 0;
-  bool undoEnabled_ = true;
-};
 
 class Button : public QPushButton {
   Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "platform/pixmap_cache.h"
+#include "platform/shared_palettes_and_icons.h"
 
 namespace bio {
 namespace {

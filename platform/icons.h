@@ -1,7 +1,7 @@
 // The program's icons: 32 x 32 pixels in the classic 16 colours, drawn here as XPM sources, and
 // offered at 64 and 128 pixels as well, each pixel scaled to a sharp square. Each is made once per
 // application object, on its first use, which needs the QApplication, and shared by every window
-// (platform/pixmap_cache.h).
+// (platform/shared_palettes_and_icons.h).
 #pragma once
 
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "platform/pixmap_cache.h"
+#include "platform/shared_palettes_and_icons.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -1,5 +1,6 @@
-// What Qt's pixmap cache needs of this program: one place for the workarounds, each handing out
-// one shared copy where Qt would otherwise make a cache key for every copy.
+// Shared button palettes and window icons: the one place for the workarounds Qt's pixmap cache
+// needs, each handing out one shared copy where Qt would otherwise make a cache key for every
+// copy.
 //
 // Qt 6.4 (Debian 12) never forgets a key of QPixmapCache: when the cache evicts a pixmap,
 // QPMCache::flushDetachedPixmaps skips its key, already marked invalid, so the key table grows

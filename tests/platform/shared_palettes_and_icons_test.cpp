@@ -1,8 +1,8 @@
-// The shared palettes and icons of platform/pixmap_cache.h: copies of the same colours share one
+// The shared palettes and icons of platform/shared_palettes_and_icons.h: copies of the same colours share one
 // palette, an icon is made once, and neither outlives the application object: a program that
 // makes a new QApplication after the last one gets fresh ones. A program of its own, since it
 // makes its own application objects.
-#include "platform/pixmap_cache.h"
+#include "platform/shared_palettes_and_icons.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ struct Shared {
 // Within one application object: what is shared, and that copies find it.
 Shared SharedWithinOneApplication() {
   int argc = 1;
-  char name[] = "pixmap_cache_tests";
+  char name[] = "shared_palettes_and_icons_tests";
   char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
   const QPalette colours = QApplication::palette();

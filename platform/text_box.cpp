@@ -1,0 +1,247 @@
+#include "platform/text_box.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace bio {
+namespace {
+
+// Control codes that edit when KeyPress lets them through, as in a classic text box.
+constexpr int kSelectAll = 1;  // Ctrl+A
+constexpr int kCopy = 3;       // Ctrl+C
+constexpr int kBackspace = 8;
+constexpr int kPaste = 22;  // Ctrl+V
+constexpr int kCut = 24;    // Ctrl+X
+constexpr int kUndo = 26;   // Ctrl+Z
+constexpr int kFirstPrintable = 32;
+
+bool IsControlCode(uint character) {
+  return character < kFirstPrintable || character == 127;
+}
+
+// The character code a key stands for, as a classic text box reports it: printable characters,
+// backspace 8, Enter 13, Escape 27, Ctrl with a letter its control code (Ctrl+V 22); the other
+// clipboard shortcuts (Shift+Insert, ...) the code of the same edit. Nothing for keys that type
+// no character (arrows, Home, Delete, ...), which keep their editing use.
+std::optional<int> KeyAsciiOf(const QKeyEvent& event) {
+  for (const auto& [shortcut, keyAscii] : {std::pair{QKeySequence::Paste, kPaste},
+                                           {QKeySequence::Copy, kCopy},
+                                           {QKeySequence::Cut, kCut},
+                                           {QKeySequence::Undo, kUndo},
+                                           {QKeySequence::SelectAll, kSelectAll}}) {
+    if (event.matches(shortcut)) {
+      return keyAscii;
+    }
+  }
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
+    return std::nullopt;
+  }
+  switch (event.key()) {
+    case Qt::Key_Backspace:
+      return (modifiers & Qt::ControlModifier) ? 127 : kBackspace;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Escape:
+      return 27;
+    default:
+      break;
+  }
+  if (modifiers & Qt::ControlModifier) {
+    if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+      return event.key() - Qt::Key_A + 1;
+    }
+    return std::nullopt;
+  }
+  const QList<uint> characters = event.text().toUcs4();
+  if (characters.isEmpty() || IsControlCode(characters.front())) {
+    return std::nullopt;
+  }
+  return static_cast<int>(characters.front());
+}
+
+}  // namespace
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+  // Every way in goes through KeyPress. Input methods stay on: Qt's own support for dead keys and
+  // compose sequences sends what they make to every line edit as an input method's commit, even
+  // to one that asks for none, and a box that refused them would take a dead key's second key
+  // alone (^ then 1 would type 1). No text is dropped in.
+  setAcceptDrops(false);
+  // Qt would cut text set by code to 32767 characters; the typing limit is our own.
+  setMaxLength(std::numeric_limits<int>::max());
+  connect(this, &QLineEdit::textChanged, this, &TextBox::Change);
+}
+
+// A pasted text brings in its characters only: its line ends, tabs and other control codes are
+// no keys (a pasted Ctrl+V would paste again).
+void TextBox::Type(const QString& characters) {
+  for (const uint character : characters.toUcs4()) {
+    if (!IsControlCode(character)) {
+      TypeCharacter(static_cast<int>(character));
+    }
+  }
+}
+
+void TextBox::SetUndoEnabled(bool enabled) {
+  undoEnabled_ = enabled;
+  ForgetEdits();
+}
+
+// What an input method, a dead key or a compose sequence commits is typed; text still being
+// composed is not shown, being no part of the box's text.
+void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  event->accept();
+  Type(event->commitString());
+}
+
+// Qt drops a box's history only when its text is set, and reports every setting to screen
+// readers as the whole text deleted and inserted again. So the box forgets once the focus has
+// gone on to another control, where a screen reader no longer listens to it.
+void TextBox::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (!undoEnabled_ && event->reason() != Qt::PopupFocusReason) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!hasFocus()) {
+            ForgetEdits();
+          }
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+// Set to the text it holds, the box raises no Change; the cursor and the selection go back where
+// they were.
+void TextBox::ForgetEdits() {
+  if (undoEnabled_ || !isUndoAvailable()) {
+    return;
+  }
+  const int cursor = cursorPosition();
+  const int start = selectionStart();
+  const int length = static_cast<int>(selectedText().size());
+  setText(text());
+  if (start < 0) {
+    setCursorPosition(cursor);
+  } else if (cursor == start) {
+    setSelection(start + length, -length);
+  } else {
+    setSelection(start, length);
+  }
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event) {
+  const std::optional<int> keyAscii = KeyAsciiOf(*event);
+  if (!keyAscii) {
+    // Redo could bring back a text KeyPress refused; Alt keys belong to access keys.
+    if (event->matches(QKeySequence::Redo) || (event->modifiers() & Qt::AltModifier)) {
+      event->accept();
+    } else {
+      QLineEdit::keyPressEvent(event);
+    }
+    return;
+  }
+  event->accept();
+  if (IsControlCode(static_cast<uint>(*keyAscii))) {
+    TypeCharacter(*keyAscii);
+  } else {
+    // A key can bring several characters, as a compose sequence can.
+    Type(event->text());
+  }
+}
+
+void TextBox::TypeCharacter(int keyAscii) {
+  emit KeyPress(keyAscii);
+  // The editing codes a handler lets through do their edit; other control codes edit nothing.
+  switch (keyAscii) {
+    case kBackspace:
+      backspace();
+      return;
+    case kSelectAll:
+      selectAll();
+      return;
+    case kCopy:
+      copy();
+      return;
+    case kCut:
+      cut();
+      return;
+    case kPaste:
+      Type(QApplication::clipboard()->text(QClipboard::Clipboard));
+      return;
+    case kUndo:
+      if (undoEnabled_) {
+        undo();
+      }
+      return;
+    default:
+      break;
+  }
+  if (IsControlCode(static_cast<uint>(keyAscii))) {
+    return;
+  }
+  if (typingLimit_ > 0 && text().size() - selectedText().size() >= typingLimit_) {
+    return;
+  }
+  const char32_t character = static_cast<char32_t>(keyAscii);
+  const QString typed = QString::fromUcs4(&character, 1);
+  if (undoEnabled_ || selectedText().size() < text().size()) {
+    insert(typed);
+    return;
+  }
+  // Into an empty box, or over all of its text, a box without undo sets the character as its
+  // text, which drops Qt's record of the edits before. A screen reader hears what Qt would have
+  // said: the old text deleted and the character inserted; Change comes once.
+  if (!text().isEmpty()) {
+    const QSignalBlocker oneChange(this);
+    setText(QString());
+  }
+  setText(typed);
+}
+
+// Our own menu rather than Qt's: its paste types the clipboard through KeyPress, and it offers
+// no undo, which could bring back a text no key would have let in.
+void TextBox::contextMenuEvent(QContextMenuEvent* event) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const auto add = [menu](const char* name, const QString& caption, bool enabled, auto slot) {
+    QAction* action = menu->addAction(caption, slot);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setEnabled(enabled);
+  };
+  const bool selected = hasSelectedText();
+  const QString clipboard = QApplication::clipboard()->text(QClipboard::Clipboard);
+  add("edit-cut", QStringLiteral("Ausschneiden"), selected, [this] { cut(); });
+  add("edit-copy", QStringLiteral("Kopieren"), selected, [this] { copy(); });
+  add("edit-paste", QStringLiteral("Einfügen"), !clipboard.isEmpty(),
+      [this, clipboard] { Type(clipboard); });
+  add("edit-delete", QStringLiteral("Löschen"), selected, [this] { del(); });
+  menu->addSeparator();
+  add("select-all", QStringLiteral("Alles auswählen"), !text().isEmpty(), [this] { selectAll(); });
+  menu->popup(event->globalPos());
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+      Type(clipboard->text(QClipboard::Selection));
+    }
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+}  // namespace bio
