@@ -30,6 +30,7 @@ constexpr ControlSpec kControls[] = {
    .left = 120, .top = 150, .width = 1095, .height = 255, .tabIndex = 0},
   {.name = "Text1", .kind = ControlKind::kTextBox, .caption = "01.01.1900",
    .left = 1080, .top = 120, .width = 975, .height = 285, .tabIndex = 1, .maxLength = 10,
+   .input = TextInput::kDigitsAndFullStops,
    .accessibleName = "Geburtstag", .accessibleDescription = "Datum in der Form TT.MM.JJJJ."},
   // Qt would read the caption's second '&' aloud.
   {.name = "Label2", .kind = ControlKind::kLabel, .caption = "Berechne für &Da&tum:",
@@ -37,7 +38,7 @@ constexpr ControlSpec kControls[] = {
    .autoSize = true, .alignment = Alignment::kRight, .accessibleName = "Berechne für Datum:"},
   {.name = "Text2", .kind = ControlKind::kTextBox, .caption = "02.01.1900",
    .left = 3780, .top = 120, .width = 975, .height = 285, .tabIndex = 3, .maxLength = 10,
-   .accessibleName = "Berechne für Datum",
+   .input = TextInput::kDigitsAndFullStops, .accessibleName = "Berechne für Datum",
    .accessibleDescription = "Datum in der Form TT.MM.JJJJ."},
   {.name = "Command1", .kind = ControlKind::kButton, .caption = "Be&rechnen",
    .left = 5280, .top = 480, .width = 375, .height = 285, .tabIndex = 4, .visible = false},

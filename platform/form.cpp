@@ -136,6 +136,7 @@ QWidget* Form::Create(const ControlSpec& row) {
       auto* textBox = new TextBox(parent);
       textBox->setAlignment(ToQtAlignment(row.alignment));
       textBox->SetTypingLimit(row.maxLength);
+      textBox->SetInput(row.input);
       textBox->SetText(caption);
       widget = textBox;
       break;

@@ -65,6 +65,7 @@ struct ControlSpec {
   bool border = false;
   Alignment alignment = Alignment::kLeft;
   int maxLength = 0;  // text boxes: characters that typing may bring in; 0 for no limit
+  TextInput input = TextInput::kText;  // text boxes: what input methods are told they take
   std::optional<ColorSpec> foreColor{};
   std::optional<ColorSpec> backColor{};
   FontSpec font{};

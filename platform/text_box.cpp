@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -26,6 +27,18 @@ constexpr int kFirstPrintable = 32;
 
 bool IsControlCode(uint character) {
   return character < kFirstPrintable || character == 127;
+}
+
+// The full-width forms of "0" to "9" and of the full stop, as East Asian input methods commit
+// them, as the ASCII characters; any other character as it is.
+uint AsciiDigitOrFullStop(uint character) {
+  constexpr uint kFullWidthZero = 0xff10;
+  constexpr uint kFullWidthNine = 0xff19;
+  constexpr uint kFullWidthFullStop = 0xff0e;
+  if (character >= kFullWidthZero && character <= kFullWidthNine) {
+    return '0' + (character - kFullWidthZero);
+  }
+  return character == kFullWidthFullStop ? uint{'.'} : character;
 }
 
 // The character code a key stands for, as a classic text box reports it: printable characters,
@@ -83,10 +96,23 @@ TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, &TextBox::Change);
 }
 
+void TextBox::SetInput(TextInput input) {
+  input_ = input;
+  Qt::InputMethodHints hints = Qt::ImhNone;
+  if (input != TextInput::kText) {
+    hints = Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
+            (input == TextInput::kDigits ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
+  }
+  setInputMethodHints(hints);
+}
+
 // A pasted text brings in its characters only: its line ends, tabs and other control codes are
 // no keys (a pasted Ctrl+V would paste again).
 void TextBox::Type(const QString& characters) {
-  for (const uint character : characters.toUcs4()) {
+  for (uint character : characters.toUcs4()) {
+    if (input_ != TextInput::kText) {
+      character = AsciiDigitOrFullStop(character);
+    }
     if (!IsControlCode(character)) {
       TypeCharacter(static_cast<int>(character));
     }
@@ -99,10 +125,43 @@ void TextBox::SetUndoEnabled(bool enabled) {
 }
 
 // What an input method, a dead key or a compose sequence commits is typed; text still being
-// composed is not shown, being no part of the box's text.
+// composed is not shown, being no part of the box's text. The text a commit replaces lies
+// around the cursor, its start counted from the cursor.
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
-  Type(event->commitString());
+  if (event->replacementStart() == 0 && event->replacementLength() == 0) {
+    Type(event->commitString());
+    return;
+  }
+  // Of a range reaching beyond the text, the part within it.
+  const int size = static_cast<int>(text().size());
+  const int from = cursorPosition() + event->replacementStart();
+  const int start = std::clamp(from, 0, size);
+  const int end = std::clamp(from + event->replacementLength(), start, size);
+  TypeReplacing(start, end - start, event->commitString());
+}
+
+// Typed over the text it replaces as over a selection, the commit removes that text with its
+// first character let in; a commit without characters removes it as a backspace would, if
+// KeyPress lets the backspace through. A commit that brings nothing in changes nothing.
+void TextBox::TypeReplacing(int start, int length, const QString& characters) {
+  const Cursor before = SavedCursor();
+  const QString textBefore = text();
+  if (length > 0) {
+    setSelection(start, length);
+  } else {
+    setCursorPosition(start);
+  }
+  if (characters.isEmpty()) {
+    if (length > 0) {
+      TypeCharacter(kBackspace);
+    }
+  } else {
+    Type(characters);
+  }
+  if (text() == textBefore) {
+    RestoreCursor(before);
+  }
 }
 
 // Qt drops a box's history only when its text is set, and reports every setting to screen
@@ -128,16 +187,22 @@ void TextBox::ForgetEdits() {
   if (undoEnabled_ || !isUndoAvailable()) {
     return;
   }
-  const int cursor = cursorPosition();
-  const int start = selectionStart();
-  const int length = static_cast<int>(selectedText().size());
+  const Cursor cursor = SavedCursor();
   setText(text());
-  if (start < 0) {
-    setCursorPosition(cursor);
-  } else if (cursor == start) {
-    setSelection(start + length, -length);
+  RestoreCursor(cursor);
+}
+
+TextBox::Cursor TextBox::SavedCursor() const {
+  return {cursorPosition(), selectionStart(), static_cast<int>(selectedText().size())};
+}
+
+void TextBox::RestoreCursor(const Cursor& cursor) {
+  if (cursor.selectionStart < 0) {
+    setCursorPosition(cursor.position);
+  } else if (cursor.position == cursor.selectionStart) {
+    setSelection(cursor.selectionStart + cursor.selectionLength, -cursor.selectionLength);
   } else {
-    setSelection(start, length);
+    setSelection(cursor.selectionStart, cursor.selectionLength);
   }
 }
 

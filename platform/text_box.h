@@ -18,11 +18,21 @@
 // history Qt keeps of its edits never grows with use. It is dropped when a character goes into
 // the empty box or over all of its text, when the focus has left the box, and when code sets
 // its text.
+//
+// A box can say it takes digits (and full stops): input methods and on-screen keyboards are told
+// so, and told to predict nothing and capitalise nothing. Such a box takes the full-width digits
+// and full stop an East Asian input method commits as the ASCII characters they stand for, by
+// whatever way they come in. A commit that replaces text around the cursor is typed over that
+// text as over a selection: the text goes only when a character of the commit is let in, so a
+// commit the box refuses leaves the text, the cursor and the selection as they were.
 #pragma once
 
 #include <QLineEdit>
 
 namespace bio {
+
+// What a box takes, as input methods are told.
+enum class TextInput { kText, kDigits, kDigitsAndFullStops };
 
 class TextBox : public QLineEdit {
   Q_OBJECT
@@ -36,6 +46,8 @@ class TextBox : public QLineEdit {
   // Characters typing may bring in; 0 for no limit. Unlike Qt's maxLength, text set by code is
   // never cut.
   void SetTypingLimit(int characters) { typingLimit_ = characters; }
+
+  void SetInput(TextInput input);
 
   // Inserts the characters one by one as if typed, each through KeyPress and the length limit.
   void Type(const QString& characters);
@@ -57,10 +69,21 @@ class TextBox : public QLineEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The cursor and the selection, as the box can be given them again.
+  struct Cursor {
+    int position;
+    int selectionStart;  // -1: nothing selected
+    int selectionLength;
+  };
+
   void TypeCharacter(int keyAscii);
+  void TypeReplacing(int start, int length, const QString& characters);
   void ForgetEdits();
+  Cursor SavedCursor() const;
+  void RestoreCursor(const Cursor& cursor);
 
   int typingLimit_ = 0;
+  TextInput input_ = TextInput::kText;
   bool undoEnabled_ = true;
 };
 
