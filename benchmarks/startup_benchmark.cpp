@@ -5,7 +5,8 @@
 //
 // Run one after the other, the three figures also carry whatever drift the machine's speed has
 // between them; the paired benchmark starts the program and the window with text in turn and
-// reports the median of the pairs' ratios.
+// reports the median of the pairs' ratios: of wall time, of processor time (user and system,
+// which waits for a processor shared with other work do not lengthen) and of peak memory.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -26,9 +27,14 @@ std::string ProbePath() {
 }
 
 struct ProbeRun {
-  double seconds = 0;  // wall time, from the start to the exit
-  long peakKiB = 0;    // maximum resident set
+  double seconds = 0;     // wall time, from the start to the exit
+  double cpuSeconds = 0;  // processor time, user and system
+  long peakKiB = 0;       // maximum resident set
 };
+
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 // Runs the probe once, as a fresh process.
 ProbeRun RunProbe(const char* mode) {
@@ -46,7 +52,7 @@ ProbeRun RunProbe(const char* mode) {
     std::abort();
   }
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  return {seconds.count(), usage.ru_maxrss};
+  return {seconds.count(), Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 void Startup(benchmark::State& state, const char* mode) {
@@ -65,14 +71,17 @@ double Median(std::vector<double> values) {
 
 void BM_StartupBiorhythmusOverMinimalWithText(benchmark::State& state) {
   std::vector<double> time;
+  std::vector<double> cpu;
   std::vector<double> memory;
   for (auto _ : state) {
     const ProbeRun program = RunProbe("program");
     const ProbeRun minimal = RunProbe("minimal-text");
     time.push_back(program.seconds / minimal.seconds);
+    cpu.push_back(program.cpuSeconds / minimal.cpuSeconds);
     memory.push_back(static_cast<double>(program.peakKiB) / static_cast<double>(minimal.peakKiB));
   }
   state.counters["time_ratio"] = Median(time);
+  state.counters["cpu_ratio"] = Median(cpu);
   state.counters["peak_ratio"] = Median(memory);
 }
 
