@@ -23,8 +23,9 @@
 // so, and told to predict nothing and capitalise nothing. Such a box takes the full-width digits
 // and full stop an East Asian input method commits as the ASCII characters they stand for, by
 // whatever way they come in. A commit that replaces text around the cursor is typed over that
-// text as over a selection: the text goes only when a character of the commit is let in, so a
-// commit the box refuses leaves the text, the cursor and the selection as they were.
+// text as over a selection: the text goes only when a character of the commit is let in (a
+// commit of no characters only when KeyPress lets a backspace through), so a commit the box
+// refuses leaves the text, the cursor and the selection as they were.
 #pragma once
 
 #include <QLineEdit>
