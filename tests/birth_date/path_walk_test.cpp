@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +120,10 @@ struct Reached {
   dev_t device = 0;
   ino_t inode = 0;
   friend bool operator==(const Reached&, const Reached&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Reached& reached) {
+    return reached.found ? out << "inode " << reached.inode << " of device " << reached.device
+                         : out << "nothing";
+  }
 };
 
 Reached ByTheKernelsStat(int root, const std::string& name) {

@@ -900,12 +900,18 @@ void FrmBioTest::exitSavesTheBirthDate() {
 void FrmBioTest::exitTellsWhenTheBirthDateCannotBeSaved() {
   QVERIFY(QDir().mkdir(QStringLiteral("Bio.ini")));
   Start();
+  // The file is named through the directory the program started in and holds, wherever the
+  // working directory is by now.
+  const QString started = QDir::current().canonicalPath();
+  QVERIFY(QDir::setCurrent(QDir::rootPath()));
   window_->close();
   QVERIFY(!window_->isVisible());
   QCOMPARE(fixture_->services.messages.size(), 1);
-  QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Biorhythmus"));
-  QVERIFY(fixture_->services.messages[0].text.startsWith(
-      QStringLiteral("Das Geburtsdatum konnte nicht")));
+  QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Bio-Fehlernachricht !"));
+  QCOMPARE(fixture_->services.messages[0].text,
+           QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1/Bio.ini“ gespeichert "
+                          "werden.")
+               .arg(started));
 }
 
 }  // namespace bio
