@@ -134,6 +134,26 @@ TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
   EXPECT_EQ(RecordedCalls(directory_), expected);
 }
 
+// The early save lists no directory: only the exit looks for leftovers of killed saves.
+TEST_F(BirthDateSaveFaultsTest, TheEarlySaveListsNoDirectory) {
+  fault_injection::Record(directory_);
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980", SaveMoment::kEarly));
+  const std::vector<std::string> expected = {
+      "open <dir>/Bio.ini",
+      "close <dir>/Bio.ini",
+      "open <dir>/Bio.ini.save-XXXXXX",
+      "flock <dir>/Bio.ini.save-XXXXXX",
+      "write <dir>/Bio.ini.save-XXXXXX",
+      "fsync <dir>/Bio.ini.save-XXXXXX",
+      "close <dir>/Bio.ini.save-XXXXXX",
+      "rename <dir>/Bio.ini.save-XXXXXX -> <dir>/Bio.ini",
+      "open <dir>/.",
+      "fsync <dir>/.",
+      "close <dir>/.",
+  };
+  EXPECT_EQ(RecordedCalls(directory_), expected);
+}
+
 // A file that holds the date already is read and left alone.
 TEST_F(BirthDateSaveFaultsTest, AFileThatHoldsTheDateIsOnlyRead) {
   fault_injection::Record(directory_);
