@@ -2,18 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <random>
 #include <utility>
 #include <vector>
+
+#include "birth_date/path_walk.h"
 
 namespace bio {
 namespace {
@@ -46,158 +48,70 @@ std::vector<std::string> EntryNames(int directory) {
   return names;
 }
 
-// The spelling of the file's name present in `directory`: "Bio.ini" when it exists, else the
-// first other spelling in sorted order.
-std::optional<std::string> FoundName(int directory) {
-  std::optional<std::string> found;
-  for (const std::string& name : EntryNames(directory)) {
-    if (name == kBirthDateFileName) {
-      return name;
-    }
-    if (!found && strcasecmp(name.c_str(), std::string(kBirthDateFileName).c_str()) == 0) {
-      found = name;
-    }
-  }
-  return found;
+// Whether two names are the same but for the case of ASCII letters, whatever the locale.
+bool SameButForCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Where a name leads, its links followed.
+// The spelling of the file's name present in `directory`: "Bio.ini" when it exists, else the
+// first other spelling in sorted order. The directory is listed only when "Bio.ini" is absent.
+std::optional<std::string> FoundName(int directory) {
+  struct stat status {};
+  if (fstatat(directory, std::string(kBirthDateFileName).c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
+      0) {
+    return std::string(kBirthDateFileName);
+  }
+  for (const std::string& name : EntryNames(directory)) {
+    if (SameButForCase(name, kBirthDateFileName)) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+// A name followed to a regular file (`base` in `parent`), or to something else.
 struct Resolved {
   enum class Outcome {
     kAbsent,   // nothing of that name, and no link on the way
-    kFile,     // a regular file, `base` in `parent`
+    kFile,     // a regular file
     kOther,    // no regular file: a directory, device, FIFO, socket, or a link to none
     kRefused,  // a link the rule for shared directories refuses
     kFailed,   // a step failed (a directory that may not be searched, an I/O error)
   };
   Outcome outcome = Outcome::kFailed;
-  Descriptor held;  // the directory holding the file, where it is not the one started from
+  Descriptor held;
   int parent = -1;
   std::string base;
   struct stat status {};
 };
 
-// The kernel's rule for links (fs.protected_symlinks): in a sticky directory that everyone may
-// write, a link is followed only when its owner is the user or the directory's owner, so that
-// no other user can point the program at a file of the user's.
-bool MayFollow(int directory, const struct stat& link) {
-  struct stat status {};
-  if (fstat(directory, &status) != 0) {
-    return false;
-  }
-  const mode_t shared = S_ISVTX | S_IWOTH;
-  return (status.st_mode & shared) != shared || link.st_uid == geteuid() ||
-         link.st_uid == status.st_uid;
-}
-
-std::optional<std::string> LinkTarget(int directory, const std::string& name, off_t size) {
-  std::string target(static_cast<std::size_t>(std::max<off_t>(size, 0)) + 1, '\0');
-  const ssize_t count = readlinkat(directory, name.c_str(), target.data(), target.size());
-  if (count <= 0 || static_cast<std::size_t>(count) == target.size()) {
-    return std::nullopt;  // empty, or changed since it was looked at
-  }
-  target.resize(static_cast<std::size_t>(count));
-  return target;
-}
-
-// Puts the components of `path` in front of those still to walk (`pending`, the next at the
-// back). False when the path cannot name a regular file: empty, ending in a slash, "." or "..".
-bool Prepend(std::vector<std::string>& pending, std::string_view path) {
-  if (path.empty() || path.ends_with('/') || path == "." || path == ".." || path.ends_with("/.") ||
-      path.ends_with("/..")) {
-    return false;
-  }
-  std::vector<std::string> components;
-  while (!path.empty()) {
-    const std::size_t slash = std::min(path.find('/'), path.size());
-    if (const std::string_view component = path.substr(0, slash);
-        !component.empty() && component != ".") {
-      components.emplace_back(component);
-    }
-    path.remove_prefix(std::min(slash + 1, path.size()));
-  }
-  pending.insert(pending.end(), components.rbegin(), components.rend());
-  return true;
-}
-
-// Follows `name` from `directory` one component at a time, through descriptors, checking every
-// link before it is followed. The kernel resolves each single step; nothing is followed that
-// the rule refuses, and nothing past the last component is opened.
 Resolved Resolve(int directory, const std::string& name) {
   using Outcome = Resolved::Outcome;
-  Resolved resolved;
-  resolved.parent = directory;
-  std::vector<std::string> pending;
-  if (!Prepend(pending, name)) {
-    resolved.outcome = Outcome::kOther;
-    return resolved;
-  }
-  int links = 0;
-  const auto enter = [&](const char* path, int from) {
-    resolved.held = Descriptor(openat(from, path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    resolved.parent = resolved.held.get();
-    return resolved.held.valid();
-  };
-  while (!pending.empty()) {
-    const std::string component = std::move(pending.back());
-    pending.pop_back();
-    if (component == "..") {
-      if (!enter("..", resolved.parent)) {
-        resolved.outcome = Outcome::kFailed;
-        return resolved;
-      }
-      continue;
-    }
-    struct stat status {};
-    if (fstatat(resolved.parent, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      const bool absent = errno == ENOENT || errno == ENOTDIR;
-      resolved.outcome = absent && links == 0 && pending.empty() ? Outcome::kAbsent
-                         : absent                                ? Outcome::kOther
-                                                                 : Outcome::kFailed;
-      resolved.base = component;
-      return resolved;
-    }
-    if (S_ISLNK(status.st_mode)) {
-      if (++links > kMaxBirthDateLinks) {
-        resolved.outcome = Outcome::kOther;
-        return resolved;
-      }
-      if (!MayFollow(resolved.parent, status)) {
-        resolved.outcome = Outcome::kRefused;
-        return resolved;
-      }
-      const std::optional<std::string> target =
-          LinkTarget(resolved.parent, component, status.st_size);
-      if (!target) {
-        resolved.outcome = Outcome::kFailed;
-        return resolved;
-      }
-      if (target->starts_with('/') && !enter("/", AT_FDCWD)) {
-        resolved.outcome = Outcome::kFailed;
-        return resolved;
-      }
-      if (!Prepend(pending, *target)) {
-        resolved.outcome = Outcome::kOther;
-        return resolved;
-      }
-      continue;
-    }
-    if (pending.empty()) {
-      resolved.outcome = S_ISREG(status.st_mode) ? Outcome::kFile : Outcome::kOther;
-      resolved.base = component;
-      resolved.status = status;
-      return resolved;
-    }
-    if (!S_ISDIR(status.st_mode)) {
+  Walked walked = WalkPath(directory, name);
+  Resolved resolved{Outcome::kFailed, std::move(walked.held), walked.parent, std::move(walked.base),
+                    walked.status};
+  switch (walked.outcome) {
+    case Walked::Outcome::kAbsent:
+      resolved.outcome = Outcome::kAbsent;
+      break;
+    case Walked::Outcome::kFound:
+      resolved.outcome = S_ISREG(walked.status.st_mode) && !resolved.base.empty() ? Outcome::kFile
+                                                                                  : Outcome::kOther;
+      break;
+    case Walked::Outcome::kNone:
       resolved.outcome = Outcome::kOther;
-      return resolved;
-    }
-    if (!enter(component.c_str(), resolved.parent)) {
+      break;
+    case Walked::Outcome::kRefused:
+      resolved.outcome = Outcome::kRefused;
+      break;
+    case Walked::Outcome::kFailed:
       resolved.outcome = Outcome::kFailed;
-      return resolved;
-    }
+      break;
   }
-  resolved.outcome = Outcome::kOther;
   return resolved;
 }
 
@@ -234,16 +148,6 @@ bool ReadBounded(int fd, std::string& contents) {
       return false;  // the file grew since it was measured
     }
   }
-}
-
-// Whether the file holds exactly `contents` now.
-bool Holds(const Resolved& file, std::string_view contents) {
-  if (static_cast<std::size_t>(file.status.st_size) != contents.size()) {
-    return false;
-  }
-  const Descriptor opened = OpenFile(file, O_RDONLY);
-  std::string current;
-  return opened.valid() && ReadBounded(opened.get(), current) && current == contents;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -355,12 +259,37 @@ bool RefusesReplacing(int error) {
   return error == EPERM || error == EBUSY;
 }
 
-// Empties the file and writes `contents` into it, for a directory that will not take a new
-// file. Never creates the file, never follows a link.
-bool WriteInPlace(const Resolved& file, std::string_view contents) {
+// Writes `contents` over the file's `old` bytes, for a directory that will not take a new file.
+// Never creates the file, never follows a link. The new bytes go over the old from the start,
+// blanks after them up to the old length, so that at every step the file reads as the old date
+// or the new one: before the write the old, after it the new line followed by blanks, which
+// read as nothing. Only once that is synced is the file cut to its new length and synced again.
+// A write that fails part way is undone with the old bytes.
+bool WriteInPlace(const Resolved& file, std::string_view contents, std::string_view old) {
   Descriptor opened = OpenFile(file, O_WRONLY);
-  return opened.valid() && ftruncate(opened.get(), 0) == 0 && WriteAll(opened.get(), contents) &&
+  if (!opened.valid()) {
+    return false;
+  }
+  std::string covering(contents);
+  covering.resize(std::max(contents.size(), old.size()), ' ');
+  if (!WriteAll(opened.get(), covering)) {
+    if (lseek(opened.get(), 0, SEEK_SET) == 0 && WriteAll(opened.get(), old)) {
+      Sync(opened.get());
+    }
+    return false;
+  }
+  return Sync(opened.get()) && ftruncate(opened.get(), static_cast<off_t>(contents.size())) == 0 &&
          Sync(opened.get()) && opened.Close();
+}
+
+// The whole file as it is now.
+std::optional<std::string> Current(const Resolved& file) {
+  const Descriptor opened = OpenFile(file, O_RDONLY);
+  std::string current;
+  if (!opened.valid() || !ReadBounded(opened.get(), current)) {
+    return std::nullopt;
+  }
+  return current;
 }
 
 }  // namespace
@@ -404,7 +333,8 @@ StoredBirthDate ReadBirthDateFile(int directory) {
   return stored;
 }
 
-bool WriteBirthDateFile(int directory, const std::string& name, std::string_view text) {
+bool WriteBirthDateFile(int directory, const std::string& name, std::string_view text,
+                        SaveMoment moment) {
   using Outcome = Resolved::Outcome;
   const Resolved target = Resolve(directory, name);
   if (target.outcome != Outcome::kFile && target.outcome != Outcome::kAbsent) {
@@ -413,19 +343,28 @@ bool WriteBirthDateFile(int directory, const std::string& name, std::string_view
   std::string contents(text);
   contents += "\r\n";
   const bool exists = target.outcome == Outcome::kFile;
-  if (exists && Holds(target, contents)) {
-    return true;
+  std::optional<std::string> old;
+  if (exists) {
+    old = Current(target);
+    if (old == contents) {
+      return true;
+    }
   }
   if (exists &&
       faccessat(target.parent, target.base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     return false;
   }
-  RemoveLeftovers(target.parent, target.base);
+  // Only a save in place needs the old bytes (to undo a failed write), and only the exit,
+  // which tells the user of a failure, writes in place.
+  const bool mayWriteInPlace = exists && old && moment == SaveMoment::kExit;
+  if (moment == SaveMoment::kExit) {
+    RemoveLeftovers(target.parent, target.base);
+  }
 
   std::string temporary;
   Descriptor file = CreateTemporary(target.parent, target.base, temporary);
   if (!file.valid()) {
-    return exists && RefusesNewFiles(errno) && WriteInPlace(target, contents);
+    return mayWriteInPlace && RefusesNewFiles(errno) && WriteInPlace(target, contents, *old);
   }
   if (exists) {
     // Keeps the file's permissions; a file system without them (FAT) loses nothing by refusing.
@@ -441,9 +380,20 @@ bool WriteBirthDateFile(int directory, const std::string& name, std::string_view
   if (renameat(target.parent, temporary.c_str(), target.parent, target.base.c_str()) != 0) {
     const int error = errno;
     unlinkat(target.parent, temporary.c_str(), 0);
-    return exists && RefusesReplacing(error) && WriteInPlace(target, contents);
+    return mayWriteInPlace && RefusesReplacing(error) && WriteInPlace(target, contents, *old);
   }
   return SyncDirectory(target.parent, locked.get());
+}
+
+std::string DirectoryPath(int directory) {
+  std::string path(PATH_MAX, '\0');
+  const std::string link = "/proc/self/fd/" + std::to_string(directory);
+  const ssize_t count = readlink(link.c_str(), path.data(), path.size());
+  if (count <= 0 || static_cast<std::size_t>(count) == path.size() || path[0] != '/') {
+    return {};
+  }
+  path.resize(static_cast<std::size_t>(count));
+  return path;
 }
 
 }  // namespace bio

@@ -13,12 +13,16 @@ bool EndsItem(char c) {
   return c == ',' || EndsLine(c);
 }
 
-}  // namespace
+bool IsHighSurrogate(unsigned unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(unsigned unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
-std::vector<std::string> BirthDateItems(std::string_view contents) {
+std::vector<std::string> Items(std::string_view contents) {
   std::vector<std::string> items;
-  // Editors may open a file with a UTF-8 byte-order mark; it is no part of the date.
-  std::size_t i = contents.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+  std::size_t i = 0;
   const std::size_t n = contents.size();
   while (i < n) {
     while (i < n && IsBlank(contents[i])) {
@@ -55,6 +59,42 @@ std::vector<std::string> BirthDateItems(std::string_view contents) {
     }
   }
   return items;
+}
+
+}  // namespace
+
+std::string Utf16ToLatin1(std::string_view bytes, bool bigEndian) {
+  std::string text;
+  const auto unitAt = [&](std::size_t i) -> unsigned {
+    const unsigned first = static_cast<unsigned char>(bytes[i]);
+    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? first << 8 | second : second << 8 | first;
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned unit = unitAt(i);
+    if (unit <= 0xFF) {
+      text += static_cast<char>(unit);
+      continue;
+    }
+    // A pair of surrogates is one character.
+    if (IsHighSurrogate(unit) && i + 3 < bytes.size() && IsLowSurrogate(unitAt(i + 2))) {
+      i += 2;
+    }
+    text += '?';
+  }
+  return text;
+}
+
+std::vector<std::string> BirthDateItems(std::string_view contents) {
+  // Windows editors save "Unicode" text as UTF-16 with a byte-order mark.
+  for (const bool bigEndian : {false, true}) {
+    if (contents.starts_with(bigEndian ? kUtf16BigEndianMark : kUtf16LittleEndianMark)) {
+      return Items(Utf16ToLatin1(contents.substr(2), bigEndian));
+    }
+  }
+  // Editors may open a file with a UTF-8 byte-order mark; it is no part of the date.
+  return Items(
+      contents.substr(contents.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0));
 }
 
 }  // namespace bio

@@ -2,7 +2,9 @@
 // of a line (LF, CR LF or a lone CR). Blanks and tabs around an item are dropped; an item in
 // double quotes is taken as it stands between them, commas included. Empty items, empty lines
 // among them, are skipped, so a stray line end never wipes out the stored date. Everything else
-// passes byte for byte, except a UTF-8 byte-order mark at the very start, which is dropped.
+// passes byte for byte, except a UTF-8 byte-order mark at the very start, which is dropped. A
+// file that starts with a UTF-16 byte-order mark (FF FE or FE FF) is UTF-16 text: it is read as
+// the 8-bit text Utf16ToLatin1 makes of it.
 //
 // Free of Qt, in the birth-date file's library (bio_birth_date_file) that the main window and
 // the fuzzers link.
@@ -15,6 +17,13 @@
 namespace bio {
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+inline constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+inline constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
+
+// UTF-16 text (without its mark) as 8-bit text: each character up to U+00FF as its Latin-1 byte,
+// every other one (a pair of surrogates counts as one, as does a lone surrogate) as '?'. A last
+// odd byte is dropped.
+std::string Utf16ToLatin1(std::string_view bytes, bool bigEndian);
 
 std::vector<std::string> BirthDateItems(std::string_view contents);
 

@@ -31,20 +31,24 @@ void BirthDateStore::Change(std::string text) {
 }
 
 bool BirthDateStore::SaveAccepted() {
-  return stage_ != Stage::kLoaded || saved_ == text_ || Save();
+  return stage_ != Stage::kLoaded || saved_ == text_ || Save(SaveMoment::kEarly);
 }
 
 bool BirthDateStore::Save() {
+  return Save(SaveMoment::kExit);
+}
+
+bool BirthDateStore::Save(SaveMoment moment) {
   if (stage_ == Stage::kLoaded && Unreplaceable()) {
     failed_ = true;
     return false;
   }
-  return !SaveNeeded() || Write();
+  return !SaveNeeded() || Write(moment);
 }
 
 bool BirthDateStore::SaveNeeded() const {
   return stage_ == Stage::kLoaded && !Unreplaceable() &&
-         (found_.kind != StoredBirthDate::Kind::kUnreadable || changed_);
+         (found_.kind == StoredBirthDate::Kind::kAbsent || changed_);
 }
 
 bool BirthDateStore::Unreplaceable() const {
@@ -52,8 +56,14 @@ bool BirthDateStore::Unreplaceable() const {
          found_.kind == StoredBirthDate::Kind::kUnsafeLink;
 }
 
-bool BirthDateStore::Write() {
-  failed_ = !WriteBirthDateFile(directory_.get(), found_.name, text_);
+std::string BirthDateStore::FilePath() const {
+  const std::string directory = DirectoryPath(directory_.get());
+  return directory.empty() ? found_.name
+                           : directory + (directory.ends_with('/') ? "" : "/") + found_.name;
+}
+
+bool BirthDateStore::Write(SaveMoment moment) {
+  failed_ = !WriteBirthDateFile(directory_.get(), found_.name, text_, moment);
   if (!failed_) {
     saved_ = text_;
   }

@@ -8,20 +8,20 @@
 // the box's text itself: the exit reads no widget.
 //
 // The rules:
-// - Loading saves nothing: a file of several items, or one with other bytes around the date,
-//   stays as it is until the exit writes it.
+// - Loading saves nothing, and neither does a run in which the box never changed: a file that
+//   exists keeps its bytes, whatever they are (several items, other bytes around the date, an
+//   encoding or text the box cannot show), and only a missing file is made, with the box's date.
 // - An accepted date is saved when it differs from the date the next start would show: the
 //   one shown after loading, or the last one saved. Nothing is saved while loading.
-// - The exit writes the box's text, whatever it holds, except over a file that could not be
-//   read while the box has not changed since loading (it shows the default date, not the
-//   file's). A file that already holds that text is left as it is, and the save is done: an
-//   unchanged run ends quietly even where nothing can be written. The file is compared as it
-//   is at the exit, so the last copy of the program to end wins.
+// - Once the box has changed, the exit writes its text, whatever it holds. A file that already
+//   holds that text is left as it is, and the save is done. The file is compared as it is at
+//   the exit, so the last copy of the program to end wins.
 // - A name that is no regular file (a directory, device, FIFO, a link to none) or a link that
 //   another user placed in a shared directory is never replaced: every save that would write
 //   fails.
 // - A file the user may not write is never replaced either; where the directory will not take
-//   a new file, the file is written in place (see birth_date_file.h).
+//   a new file, only the exit writes the file in place, since only the exit tells the user of a
+//   failure.
 // - Nothing is saved before the file has been loaded: a store that never read the file knows
 //   no date to keep.
 //
@@ -64,8 +64,8 @@ class BirthDateStore {
   // the name can never be replaced.
   bool Save();
 
-  // Whether Save would write: after loading, unless the name is no regular file, or the file
-  // could not be read and the box has not changed since.
+  // Whether Save would write: after loading, where the box has changed since or no file exists,
+  // unless the name can never be replaced.
   bool SaveNeeded() const;
   // Whether the last save tried failed.
   bool Failed() const { return failed_; }
@@ -73,9 +73,13 @@ class BirthDateStore {
   // How the file was found, and its name as found (the spelling a save writes back).
   StoredBirthDate::Kind Found() const { return found_.kind; }
   const std::string& FileName() const { return found_.name; }
+  // The file's path through the directory held, as the system names it now; the name alone
+  // where the directory has no path within PATH_MAX.
+  std::string FilePath() const;
 
  private:
-  bool Write();
+  bool Save(SaveMoment moment);
+  bool Write(SaveMoment moment);
   // Whether the name found can never be replaced.
   bool Unreplaceable() const;
 

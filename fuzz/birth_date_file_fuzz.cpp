@@ -1,10 +1,9 @@
 // Any bytes as the birth-date file, through the store's load and saves on a real file system:
 // start (read the file, hand its texts to the box as the main window does), then the box's date
-// accepted as it stands, then exit without a change. Loading and accepting the date the file
-// gives must leave the file byte for byte; the exit must then leave exactly the date the window
-// showed and a CR LF: the last item, or the designed date when the file held none. A file over
-// the size bound must be left untouched. The first byte of the input picks whether it is padded
-// past the bound.
+// accepted as it stands, then exit without a change: the file must stay byte for byte through
+// all of it, whatever it holds. Then a date typed and the exit again: the file must then hold
+// exactly that date and a CR LF. The first byte of the input picks whether the file is padded
+// past the size bound.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -71,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BIO_FUZZ_CHECK(store.SaveAccepted() && Get(path) == contents);
   BIO_FUZZ_CHECK(store.Found() ==
                  (oversized ? StoredBirthDate::Kind::kUnreadable : StoredBirthDate::Kind::kRead));
-  BIO_FUZZ_CHECK(store.Save());
-  // An unchanged date is not saved over a file that could not be read.
-  BIO_FUZZ_CHECK(Get(path) == (oversized ? contents : shown + "\r\n"));
+  BIO_FUZZ_CHECK(store.Save() && Get(path) == contents);
+  store.Change("01.02.1980");
+  BIO_FUZZ_CHECK(store.Save() && Get(path) == "01.02.1980\r\n");
   return 0;
 }

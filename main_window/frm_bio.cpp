@@ -1,7 +1,6 @@
 #include "main_window/frm_bio.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include "birth_date/birth_date_store.h"
 #include "calendar/frm_kalender.h"
@@ -188,7 +187,8 @@ void FrmBio::Form_Unload() {
   if (!birthDateStore_.Save()) {
     services_.MsgBox(
         QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
-            .arg(QDir::current().filePath(QString::fromLocal8Bit(birthDateStore_.FileName()))));
+            .arg(QString::fromLocal8Bit(birthDateStore_.FilePath())),
+        ToQString(kComputeMessageTitle));
   }
   for (Form* other : {static_cast<Form*>(frmInfo_), static_cast<Form*>(frmKalender_)}) {
     if (other) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <csignal>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,32 @@ namespace bio {
 namespace {
 
 using Items = std::vector<std::string>;
+
+// Unicode code points in UTF-16 of the given byte order, as the C library's iconv encodes them.
+std::string Utf16(const std::u32string& text, bool bigEndian) {
+  const iconv_t encoder = iconv_open(bigEndian ? "UTF-16BE" : "UTF-16LE", "UTF-32LE");
+  EXPECT_NE(encoder, reinterpret_cast<iconv_t>(-1));
+  std::string input;
+  for (const char32_t c : text) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      input += static_cast<char>(c >> shift & 0xFF);
+    }
+  }
+  std::string output(input.size(), '\0');
+  char* in = input.data();
+  char* out = output.data();
+  std::size_t inLeft = input.size();
+  std::size_t outLeft = output.size();
+  EXPECT_NE(iconv(encoder, &in, &inLeft, &out, &outLeft), static_cast<std::size_t>(-1));
+  iconv_close(encoder);
+  output.resize(output.size() - outLeft);
+  return output;
+}
+
+// A file saved as "Unicode" by a Windows editor: the mark, then UTF-16.
+std::string Utf16File(const std::u32string& text, bool bigEndian) {
+  return (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf16(text, bigEndian);
+}
 
 struct ItemsCase {
   const char* name;
@@ -59,10 +87,50 @@ TEST(BirthDateItemsTest, SplitsAsTheFileIsMeant) {
         "\xEF\xBB\xBF"
         "b"}},
       {"BytesPassUnchanged", std::string("\xe4\x00x\xff", 4), {std::string("\xe4\x00x\xff", 4)}},
+      {"Utf16LittleEndian", Utf16File(U"24.03.1975\r\n", false), {"24.03.1975"}},
+      {"Utf16BigEndian",
+       Utf16File(U"01.01.1970,\"24.03.1975\"", true),
+       {"01.01.1970", "24.03.1975"}},
+      {"Utf16BeyondLatin1", Utf16File(U"Jörg €, 🎂 1.2.1970", false), {"J\xF6rg ?", "? 1.2.1970"}},
+      {"Utf16WithAnOddLastByte", Utf16File(U"24.03.1975", false) + "\x0D", {"24.03.1975"}},
+      {"Utf16LoneSurrogate",
+       Utf16File(U"", false) + std::string("\x00\xD8"
+                                           "1\0",
+                                           4),
+       {"?1"}},
+      {"Utf16MarkOnlyAtTheStart",
+       "a," + Utf16File(U"b", false),
+       {"a", std::string("\xFF\xFE"
+                         "b\0",
+                         4)}},
   };
   for (const ItemsCase& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(BirthDateItems(c.contents), c.items);
+  }
+}
+
+// Any characters, the pairs of surrogates included: each one up to U+00FF reads as its Latin-1
+// byte, every other one as '?'.
+TEST(BirthDateItemsTest, DecodesUtf16AsTheCLibraryEncodesIt) {
+  std::mt19937 random(1975);
+  std::uniform_int_distribution<int> length(0, 12);
+  std::uniform_int_distribution<char32_t> character(1, 0x10FFFF);
+  std::uniform_int_distribution<char32_t> latin1(1, 0xFF);
+  for (int i = 0; i < 5000; ++i) {
+    std::u32string text;
+    std::string expected;
+    for (int n = length(random); n > 0; --n) {
+      char32_t c = i % 2 == 0 ? latin1(random) : character(random);
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        c = 0xFFFD;  // no character of its own
+      }
+      text += c;
+      expected += c <= 0xFF ? static_cast<char>(c) : '?';
+    }
+    for (const bool bigEndian : {false, true}) {
+      ASSERT_EQ(Utf16ToLatin1(Utf16(text, bigEndian), bigEndian), expected);
+    }
   }
 }
 

@@ -48,32 +48,6 @@ std::string LinkTarget(const std::string& path) {
   return count < 0 ? "<no link>" : std::string(target, static_cast<std::size_t>(count));
 }
 
-// The kernel's own protection of links in shared directories (fs.protected_symlinks) set aside
-// while the test runs, where the test may, so that the kernel itself would follow the planted
-// link and only the program's check can refuse it. Restored afterwards.
-class KernelProtection {
- public:
-  KernelProtection() {
-    std::ifstream(kPath) >> previous_;
-    if (previous_ != "0") {
-      std::ofstream setting(kPath);
-      set_ = static_cast<bool>(setting << "0\n" << std::flush);
-    }
-  }
-  ~KernelProtection() {
-    if (set_) {
-      std::ofstream(kPath) << previous_ << '\n';
-    }
-  }
-  // Whether the kernel now follows every link.
-  bool Off() const { return previous_ == "0" || set_; }
-
- private:
-  static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
-  std::string previous_;
-  bool set_ = false;
-};
-
 // The directory the program is started in ("shared"), the user's file elsewhere
 // ("home/victim"), and `Bio.ini` in the shared directory as `plant` makes it.
 struct LinkCase {
@@ -93,9 +67,11 @@ void Link(const Scratch& scratch, const char* target, const char* name, bool nob
 }
 
 // A link that another user placed in a sticky directory that everyone may write is never
-// followed, at any place of a chain, whatever the kernel's own setting says: nothing is read
-// through it, no save writes through it or replaces it. Links of the user's own, or of the
-// directory's owner, and links in directories that are not both sticky and world-writable are
+// followed, at any place of a chain: nothing is read through it, no save writes through it or
+// replaces it. The kernel's own setting (fs.protected_symlinks) is left as it is: the program
+// follows each link itself and opens the last name without following one, so that setting never
+// acts on its calls, and the refusal shown here is the program's. Links of the user's own, or of
+// the directory's owner, and links in directories that are not both sticky and world-writable are
 // followed, and the file they name is written.
 TEST(BirthDatePlacesTest, ALinkAnotherUserPlantedInASharedDirectoryIsNeverFollowed) {
   if (geteuid() != 0) {
@@ -133,7 +109,6 @@ TEST(BirthDatePlacesTest, ALinkAnotherUserPlantedInASharedDirectoryIsNeverFollow
        [](const Scratch& s) { Link(s, s.Path("home/victim").c_str(), "shared/Bio.ini", true); },
        true},
   };
-  const KernelProtection kernel;
   for (const LinkCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const Scratch scratch;
@@ -145,11 +120,6 @@ TEST(BirthDatePlacesTest, ALinkAnotherUserPlantedInASharedDirectoryIsNeverFollow
     if (c.sharedOwnedByNobody) {
       ASSERT_EQ(chown(scratch.Path("shared").c_str(), NobodyUid(), NogroupGid()), 0);
     }
-    if (kernel.Off()) {
-      // The kernel alone would reach the user's file.
-      std::ifstream throughTheLink(scratch.Path("shared/Bio.ini"));
-      ASSERT_TRUE(throughTheLink.good());
-    }
     const struct stat link = Status(scratch.Path("shared/Bio.ini"));
     const std::string target = LinkTarget(scratch.Path("shared/Bio.ini"));
 
@@ -157,8 +127,8 @@ TEST(BirthDatePlacesTest, ALinkAnotherUserPlantedInASharedDirectoryIsNeverFollow
     EXPECT_EQ(store.Load(), c.followed ? Texts{"24.03.1975"} : Texts{"01.01.1900"});
     EXPECT_EQ(store.Found(), c.followed ? Kind::kRead : Kind::kUnsafeLink);
     store.Loaded(c.followed ? "24.03.1975" : "01.01.1900");
-    EXPECT_EQ(store.SaveNeeded(), c.followed);
     store.Change(kTyped);
+    EXPECT_EQ(store.SaveNeeded(), c.followed);
     EXPECT_EQ(store.SaveAccepted(), c.followed);
     EXPECT_EQ(store.Save(), c.followed);
     EXPECT_EQ(store.Failed(), !c.followed);
@@ -268,8 +238,10 @@ TEST(BirthDatePlacesTest, AWorkingDirectoryDeeperThanPathMax) {
 }
 
 // The store's whole run in a child: start, the date typed (when `typed`), the accepted date's
-// save and the exit's. The child's status: 0 when each save said `saves`, else the step that
-// did not (1 the load, 2 the accepted date's save, 3 the exit's), or kCannot.
+// save and the exit's. In the places run here the accepted date's save fails: only the exit,
+// which tells the user of a failure, writes in place. The child's status: 0 when that save
+// failed and the exit's said `saves`, else the step that did not (1 the load, 2 the accepted
+// date's save, 3 the exit's), or kCannot.
 int RunInChild(const std::string& directory, const std::function<bool()>& prepare, bool typed,
                bool saves) {
   return InChild([&] {
@@ -284,7 +256,7 @@ int RunInChild(const std::string& directory, const std::function<bool()>& prepar
     store.Loaded(texts.back());
     if (typed) {
       store.Change(kTyped);
-      if (store.SaveAccepted() != saves) {
+      if (store.SaveAccepted()) {
         return 2;
       }
     }
@@ -314,8 +286,8 @@ struct UnwritableCase {
   std::string after;
 };
 
-// Where no file can be made beside Bio.ini but Bio.ini itself can be written, the date is
-// written into it in place. Where nothing can be written, a run that changes nothing ends
+// Where no file can be made beside Bio.ini but Bio.ini itself can be written, the exit writes
+// the date into it in place. Where nothing can be written, a run that changes nothing ends
 // quietly, since the file holds the date already; a changed date fails and the file stays.
 TEST(BirthDatePlacesTest, ADirectoryThatTakesNoNewFile) {
   if (geteuid() != 0) {

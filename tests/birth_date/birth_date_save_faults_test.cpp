@@ -6,9 +6,10 @@
 // a quota, a broken disk or a size limit gives, for the real date and for a long text. Before
 // the rename the old file stays byte for byte; after it the new file is named but not known to
 // be durable; either way the save says it failed and no temporary file is left. A directory
-// that refuses a new file or the rename leads to a save in place, and only those errors do;
-// every step of that save (opening, emptying, writing, syncing, closing the file) made to fail
-// in turn is reported too.
+// that refuses a new file or the rename leads the exit's save to write in place, and only those
+// errors do; every step of that save (opening, writing, syncing, cutting, syncing again,
+// closing the file) failing in turn, or its write cut short, is reported, and the file still
+// reads as the old date or the new one. The silent early save never writes in place.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "birth_date/birth_date_file.h"
+#include "birth_date/birth_date_items.h"
 #include "birth_date/birth_date_store.h"
 #include "tests/fault_injection/fault_injection.h"
 #include "tests/support/scratch.h"
@@ -132,6 +134,26 @@ TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
   EXPECT_EQ(RecordedCalls(directory_), expected);
 }
 
+// The early save lists no directory: only the exit looks for leftovers of killed saves.
+TEST_F(BirthDateSaveFaultsTest, TheEarlySaveListsNoDirectory) {
+  fault_injection::Record(directory_);
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980", SaveMoment::kEarly));
+  const std::vector<std::string> expected = {
+      "open <dir>/Bio.ini",
+      "close <dir>/Bio.ini",
+      "open <dir>/Bio.ini.save-XXXXXX",
+      "flock <dir>/Bio.ini.save-XXXXXX",
+      "write <dir>/Bio.ini.save-XXXXXX",
+      "fsync <dir>/Bio.ini.save-XXXXXX",
+      "close <dir>/Bio.ini.save-XXXXXX",
+      "rename <dir>/Bio.ini.save-XXXXXX -> <dir>/Bio.ini",
+      "open <dir>/.",
+      "fsync <dir>/.",
+      "close <dir>/.",
+  };
+  EXPECT_EQ(RecordedCalls(directory_), expected);
+}
+
 // A file that holds the date already is read and left alone.
 TEST_F(BirthDateSaveFaultsTest, AFileThatHoldsTheDateIsOnlyRead) {
   fault_injection::Record(directory_);
@@ -140,21 +162,22 @@ TEST_F(BirthDateSaveFaultsTest, AFileThatHoldsTheDateIsOnlyRead) {
   EXPECT_EQ(RecordedCalls(directory_), expected);
 }
 
-// Where the directory takes no new file, the file itself is emptied, written and synced: no
-// temporary file, no rename, nothing created.
-TEST_F(BirthDateSaveFaultsTest, InPlaceTheFileIsEmptiedWrittenAndSynced) {
+// Where the directory takes no new file, the new bytes go over the old and are synced before
+// the file is cut to its length and synced again: no temporary file, no rename, nothing
+// created, and never an empty file.
+TEST_F(BirthDateSaveFaultsTest, InPlaceTheFileIsOverwrittenSyncedThenCut) {
   fault_injection::AlsoFailEvery(Call::kOpen, EACCES, Temporary());
   fault_injection::Record(directory_);
-  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980"));
+  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "1.2.1980"));
   const std::vector<std::string> expected = {
       "open <dir>/Bio.ini",  "close <dir>/Bio.ini",
       "open <dir>/.",        "open <dir>/Bio.ini.save-XXXXXX (fails)",
-      "open <dir>/Bio.ini",  "truncate <dir>/Bio.ini",
-      "write <dir>/Bio.ini", "fsync <dir>/Bio.ini",
-      "close <dir>/Bio.ini",
+      "open <dir>/Bio.ini",  "write <dir>/Bio.ini",
+      "fsync <dir>/Bio.ini", "truncate <dir>/Bio.ini",
+      "fsync <dir>/Bio.ini", "close <dir>/Bio.ini",
   };
   EXPECT_EQ(RecordedCalls(directory_), expected);
-  EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
+  EXPECT_EQ(Get("Bio.ini"), "1.2.1980\r\n");
 }
 
 // Another instance saving in the same directory removes the leftovers of saves that died. Run
@@ -260,22 +283,27 @@ TEST_F(BirthDateSaveFaultsTest, OnlyADirectoryThatRefusesTheSaveLeadsToASaveInPl
   }
 }
 
-// Every step of a save in place failing in turn: the user is told, and the file holds what the
-// steps before left: the old date when it was not yet emptied, nothing after a failed write,
-// the new date when only its sync or close failed.
-TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReported) {
+// Every step of a save in place failing in turn, with each errno a full disk, a quota or a
+// broken disk gives, and the write cut short with the disk full after it: the user is told, and
+// the file reads as the old date where the write failed (its old bytes are put back) and as the
+// new one after it. A shorter date shows the blanks that cover the old bytes until the cut.
+TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReportedAndLeavesADate) {
   // The calls on Bio.ini's path, the temporary file's included: Bio.ini is opened to be read
-  // (1), the temporary file is refused (2), Bio.ini is opened to be written (3); closed after
-  // reading (1) and after writing (2).
+  // (1), the temporary file is refused (2), Bio.ini is opened to be written (3); fsynced after
+  // the write (1) and after the cut (2); closed after reading (1) and after writing (2).
   struct InPlaceStep : Step {
+    bool shortWrite;
     const char* after;
   };
+  const std::string kTypedShorter = "1.2.1980";
   const InPlaceStep kSteps[] = {
-      {{"open", Call::kOpen, 3, File()}, "24.03.1975\r\n"},
-      {{"truncate", Call::kTruncate, 1, File()}, "24.03.1975\r\n"},
-      {{"write", Call::kWrite, 1, File()}, ""},
-      {{"fsync", Call::kFsync, 1, File()}, "01.02.1980\r\n"},
-      {{"close", Call::kClose, 2, File()}, "01.02.1980\r\n"},
+      {{"open", Call::kOpen, 3, File()}, false, "24.03.1975\r\n"},
+      {{"write", Call::kWrite, 1, File()}, false, "24.03.1975\r\n"},
+      {{"write cut short, then the rest", Call::kWrite, 2, File()}, true, "24.03.1975\r\n"},
+      {{"fsync of the write", Call::kFsync, 1, File()}, false, "1.2.1980\r\n  "},
+      {{"truncate", Call::kTruncate, 1, File()}, false, "1.2.1980\r\n  "},
+      {{"fsync of the cut", Call::kFsync, 2, File()}, false, "1.2.1980\r\n"},
+      {{"close", Call::kClose, 2, File()}, false, "1.2.1980\r\n"},
   };
   const std::pair<const char*, int> errors[] = {
       {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EDQUOT", EDQUOT}};
@@ -283,15 +311,52 @@ TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReported) {
     for (const auto& [errorName, error] : errors) {
       SCOPED_TRACE(std::string(step.name) + " " + errorName);
       Put("Bio.ini", kStored);
-      BirthDateStore store = Changed(directory_, "01.02.1980");
+      BirthDateStore store = Changed(directory_, kTypedShorter);
       fault_injection::FailNth(step.call, step.nth, error, step.pathPart);
       fault_injection::AlsoFailEvery(Call::kOpen, EACCES, Temporary());
+      if (step.shortWrite) {
+        fault_injection::ShortenNthWrite(1, File());
+      }
       EXPECT_FALSE(store.Save());
       EXPECT_EQ(fault_injection::Injected(), 2);
       EXPECT_TRUE(store.Failed());
       EXPECT_EQ(Get("Bio.ini"), step.after);
+      EXPECT_EQ(BirthDateItems(Get("Bio.ini")).back(),
+                std::string(step.after).starts_with("24") ? "24.03.1975" : kTypedShorter);
       EXPECT_EQ(Names(), "Bio.ini");
+      fault_injection::Disarm();
     }
+  }
+}
+
+// A write cut short that the rest then completes is no failure.
+TEST_F(BirthDateSaveFaultsTest, AWriteCutShortIsCompleted) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by rename");
+    Put("Bio.ini", kStored);
+    if (inPlace) {
+      fault_injection::FailEvery(Call::kOpen, EACCES, Temporary());
+    }
+    fault_injection::ShortenNthWrite(1, inPlace ? File() : Temporary());
+    EXPECT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980"));
+    EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
+    fault_injection::Disarm();
+  }
+}
+
+// The early save after an accepted date is silent: where only a save in place would do, it
+// fails and leaves the file as it was, and the exit, which tells the user, writes in place.
+TEST_F(BirthDateSaveFaultsTest, OnlyTheExitWritesInPlace) {
+  for (const Call refused : {Call::kOpen, Call::kRename}) {
+    SCOPED_TRACE(refused == Call::kOpen ? "no new file" : "no rename");
+    Put("Bio.ini", kStored);
+    BirthDateStore store = Changed(directory_, "01.02.1980");
+    fault_injection::FailEvery(refused, refused == Call::kOpen ? EACCES : EPERM, Temporary());
+    EXPECT_FALSE(store.SaveAccepted());
+    EXPECT_EQ(Get("Bio.ini"), kStored);
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
+    EXPECT_EQ(Names(), "Bio.ini");
   }
 }
 

@@ -18,6 +18,16 @@ using Texts = std::vector<std::string>;
 using Kind = StoredBirthDate::Kind;
 
 const std::string kOversized(kMaxBirthDateFileSize + 1, '7');
+// `text` as a Windows editor saves "Unicode" text: UTF-16 LE after its byte-order mark.
+std::string Utf16Le(std::string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+const std::string kUtf16Date = Utf16Le("24.03.1975\r\n");
 
 // What lies in the directory at start.
 using Make = std::function<void(const Scratch&)>;
@@ -76,6 +86,7 @@ TEST(BirthDateStoreTest, LoadingGivesTheTextsAndWritesNothing) {
       {"Empty", File("Bio.ini", ""), Kind::kRead, "Bio.ini", {}},
       {"OtherSpelling", File("BIO.INI", "24.03.1975\r\n"), Kind::kRead, "BIO.INI", {"24.03.1975"}},
       {"Oversized", File("Bio.ini", kOversized), Kind::kUnreadable, "Bio.ini", {"01.01.1900"}},
+      {"Utf16", File("Bio.ini", kUtf16Date), Kind::kRead, "Bio.ini", {"24.03.1975"}},
       {"Fifo", Fifo, Kind::kNotAFile, "Bio.ini", {"01.01.1900"}},
   };
   for (const LoadCase& c : kCases) {
@@ -110,7 +121,7 @@ struct SaveCase {
   Moment moment;  // the save: of an accepted date, or the exit's
   bool succeeds;
   bool replaced;      // whether the file is a new one afterwards
-  const char* after;  // the file's bytes afterwards
+  std::string after;  // the file's bytes afterwards
   const char* file = "Bio.ini";
   const char* names = "Bio.ini";  // the directory's entries afterwards
 };
@@ -163,13 +174,28 @@ TEST(BirthDateStoreTest, SavesWhatTheBoxHoldsWhenTheRulesSay) {
        false,
        "<FIFO>"},
       // At the exit, whatever the box holds.
+      // A file that exists keeps its bytes while the box is unchanged, whatever they are.
       {"ExitUnchanged",
        File("Bio.ini", "01.01.1970\r\n24.03.1975"),
        {},
        Moment::kExit,
        true,
+       false,
+       "01.01.1970\r\n24.03.1975"},
+      {"ExitUnchangedOverBinaryBytes",
+       File("Bio.ini", std::string("\x00\x0D\x0A\xFF\x00 24.03.1975", 16)),
+       {},
+       Moment::kExit,
        true,
-       "24.03.1975\r\n"},
+       false,
+       std::string("\x00\x0D\x0A\xFF\x00 24.03.1975", 16)},
+      {"ExitUnchangedOverUtf16",
+       File("Bio.ini", kUtf16Date),
+       {},
+       Moment::kExit,
+       true,
+       false,
+       kUtf16Date},
       {"ExitWithoutAFile", Nothing, {}, Moment::kExit, true, true, "01.01.1900\r\n"},
       {"ExitWithAnIncompleteDate",
        File("Bio.ini", "24.03.1975\r\n"),
@@ -184,7 +210,7 @@ TEST(BirthDateStoreTest, SavesWhatTheBoxHoldsWhenTheRulesSay) {
        Moment::kExit,
        true,
        false,
-       kOversized.c_str()},
+       kOversized},
       {"ExitReplacesAnUnreadableFileOnceChanged",
        File("Bio.ini", kOversized),
        {"01.01.190", "01.01.1900"},

@@ -41,6 +41,9 @@ struct Action {
 struct State {
   std::mutex mutex;
   std::vector<Plan> plans;
+  // The write to shorten: how many more writes on `shortenPart` until it comes, 0 for none.
+  int shortenRemaining = 0;
+  std::string shortenPart;
   Action before;
   std::string recordPart;
   std::vector<Recorded> recorded;
@@ -167,6 +170,20 @@ int OpenAt(int (*next)(int, const char*, int, ...), int directory, const char* p
   return Opened(PathAt(directory, path), [&] { return next(directory, path, flags, mode); });
 }
 
+// The bytes the write of `count` on `path` is to write.
+size_t WriteCount(std::string_view path, size_t count) {
+  if (path.empty()) {
+    return count;
+  }
+  std::lock_guard lock(TheState().mutex);
+  State& state = TheState();
+  if (state.shortenRemaining == 0 || !Contains(path, state.shortenPart) ||
+      --state.shortenRemaining > 0) {
+    return count;
+  }
+  return count > 1 ? count / 2 : count;
+}
+
 void Forget(int fd) {
   if (fd >= 0 && fd < kMaxDescriptors) {
     known[fd] = false;
@@ -190,8 +207,15 @@ void AlsoFailEvery(Call call, int error, std::string pathPart) {
   TheState().plans.push_back(Plan{true, true, call, 0, error, std::move(pathPart), 0});
 }
 
+void ShortenNthWrite(int nth, std::string pathPart) {
+  std::lock_guard lock(TheState().mutex);
+  TheState().shortenRemaining = nth;
+  TheState().shortenPart = std::move(pathPart);
+}
+
 void Disarm() {
   std::lock_guard lock(TheState().mutex);
+  TheState().shortenRemaining = 0;
   for (Plan& plan : TheState().plans) {
     plan.armed = false;
   }
@@ -304,10 +328,11 @@ extern "C" int close(int fd) {
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
   static const auto next = fi::Next<ssize_t (*)(int, const void*, size_t)>("write");
-  if (fi::ShouldFail(Call::kWrite, fi::PathOf(fd))) {
+  const std::string path = fi::PathOf(fd);
+  if (fi::ShouldFail(Call::kWrite, path)) {
     return -1;
   }
-  return next(fd, buffer, count);
+  return next(fd, buffer, fi::WriteCount(path, count));
 }
 
 extern "C" int ftruncate(int fd, off_t length) {

@@ -31,7 +31,12 @@ void FailEvery(Call call, int error, std::string pathPart = "Bio.ini");
 // too, until Disarm: the standing fault of the world in which the chosen call fails.
 void AlsoFailEvery(Call call, int error, std::string pathPart);
 
-// No call fails any more.
+// From now on, the `nth` write (1: the next one) on a file whose path contains `pathPart`
+// writes only the first half of its bytes (at least one) and says so, as a write does when the
+// disk fills up during it; once, until Disarm.
+void ShortenNthWrite(int nth, std::string pathPart);
+
+// No call fails or is shortened any more.
 void Disarm();
 
 // How many calls have been made to fail since the last FailNth or FailEvery, the standing

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStringEncoder>
 #include <QTest>
 #include <memory>
 
@@ -223,7 +224,8 @@ void FrmBioTest::startWithStoredFile() {
   }
 }
 
-// Whatever the file holds, the program starts, shows it as text, and writes it back unchanged.
+// Whatever the file holds, the program starts and shows it as text; an exit with nothing typed
+// leaves the file byte for byte. A file saved as UTF-16 with its mark is read as text.
 void FrmBioTest::hostileFileIsReadWithoutHarm_data() {
   QTest::addColumn<QByteArray>("contents");
   QTest::addColumn<QByteArray>("birth");  // what Text1 shows, as the file's bytes
@@ -244,6 +246,10 @@ void FrmBioTest::hostileFileIsReadWithoutHarm_data() {
   QTest::newRow("double quotes") << QByteArray("\"24.03.1975\"\r\n") << QByteArray("24.03.1975")
                                  << 0;
   QTest::newRow("a lone quote") << QByteArray("\"") << QByteArray("01.01.1900") << 0;
+  // As a Windows editor saves "Unicode" text.
+  QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+  QTest::newRow("UTF-16 LE") << QByteArray(utf16(QStringLiteral("24.03.1975\r\n")))
+                             << QByteArray("24.03.1975") << 0;
 }
 
 void FrmBioTest::hostileFileIsReadWithoutHarm() {
@@ -256,7 +262,7 @@ void FrmBioTest::hostileFileIsReadWithoutHarm() {
   window_->close();
   QFile file(QStringLiteral("Bio.ini"));
   QVERIFY(file.open(QIODevice::ReadOnly));
-  QCOMPARE(file.readAll(), birth + "\r\n");
+  QCOMPARE(file.readAll(), contents);
 }
 
 void FrmBioTest::datesAtTheEndsOfTheRange_data() {
@@ -877,9 +883,10 @@ void FrmBioTest::otherSpellingsAreNeverDeleted() {
   const QByteArray empty;
   Start(&empty);
   QCOMPARE(Child<TextBox>("Text1")->Text(), QStringLiteral("01.01.1900"));
+  Child<TextBox>("Text1")->SetText(QStringLiteral("01.02.1980"));
   window_->close();
   for (const auto& [name, contents] :
-       {std::pair{"BIO.INI", "24.03.1975\r\n"}, std::pair{"Bio.ini", "01.01.1900\r\n"}}) {
+       {std::pair{"BIO.INI", "24.03.1975\r\n"}, std::pair{"Bio.ini", "01.02.1980\r\n"}}) {
     QFile file(QString::fromLatin1(name));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(contents));
@@ -900,12 +907,18 @@ void FrmBioTest::exitSavesTheBirthDate() {
 void FrmBioTest::exitTellsWhenTheBirthDateCannotBeSaved() {
   QVERIFY(QDir().mkdir(QStringLiteral("Bio.ini")));
   Start();
+  // The file is named through the directory the program started in and holds, wherever the
+  // working directory is by now.
+  const QString started = QDir::current().canonicalPath();
+  QVERIFY(QDir::setCurrent(QDir::rootPath()));
   window_->close();
   QVERIFY(!window_->isVisible());
   QCOMPARE(fixture_->services.messages.size(), 1);
-  QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Biorhythmus"));
-  QVERIFY(fixture_->services.messages[0].text.startsWith(
-      QStringLiteral("Das Geburtsdatum konnte nicht")));
+  QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Bio-Fehlernachricht !"));
+  QCOMPARE(fixture_->services.messages[0].text,
+           QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1/Bio.ini“ gespeichert "
+                          "werden.")
+               .arg(started));
 }
 
 }  // namespace bio

@@ -1,0 +1,164 @@
+#include "birth_date/path_walk.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace bio {
+namespace {
+
+using Outcome = Walked::Outcome;
+
+// Puts the components of `path` in front of those still to walk (`pending`, the next at the
+// back). A trailing slash asks, as a final "." does, for a directory: it becomes a final ".".
+void Prepend(std::vector<std::string>& pending, std::string_view path) {
+  std::vector<std::string> components;
+  for (std::size_t i = 0; i < path.size();) {
+    const std::size_t slash = std::min(path.find('/', i), path.size());
+    if (slash > i) {
+      components.emplace_back(path.substr(i, slash - i));
+    }
+    i = slash + 1;
+  }
+  if (path.ends_with('/') && !components.empty()) {
+    components.emplace_back(".");
+  }
+  pending.insert(pending.end(), components.rbegin(), components.rend());
+}
+
+// The kernel's rule for links in shared directories (fs.protected_symlinks).
+bool MayFollow(int directory, const struct stat& link) {
+  struct stat status {};
+  if (fstat(directory, &status) != 0) {
+    return false;
+  }
+  const mode_t shared = S_ISVTX | S_IWOTH;
+  return (status.st_mode & shared) != shared || link.st_uid == geteuid() ||
+         link.st_uid == status.st_uid;
+}
+
+std::optional<std::string> LinkTarget(int directory, const std::string& name) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t count = readlinkat(directory, name.c_str(), target.data(), target.size());
+  if (count < 0 || static_cast<std::size_t>(count) == target.size()) {
+    return std::nullopt;
+  }
+  target.resize(static_cast<std::size_t>(count));
+  return target;
+}
+
+class Walk {
+ public:
+  explicit Walk(int directory) { walked_.parent = directory; }
+
+  Walked Run(std::string_view path) {
+    // An empty name names nothing, and neither does an empty link (ENOENT).
+    if (path.empty()) {
+      return End(Outcome::kNone);
+    }
+    if (path.starts_with('/') && !Enter("/", AT_FDCWD)) {
+      return End(Outcome::kFailed);
+    }
+    Prepend(pending_, path);
+    if (pending_.empty()) {
+      return Itself();
+    }
+    while (!pending_.empty()) {
+      const std::string component = std::move(pending_.back());
+      pending_.pop_back();
+      if (component == "." || component == "..") {
+        if (component == ".." && !Enter("..", walked_.parent)) {
+          return End(Outcome::kFailed);
+        }
+        if (pending_.empty()) {
+          return Itself();
+        }
+        continue;
+      }
+      struct stat status {};
+      if (fstatat(walked_.parent, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+          return End(Outcome::kFailed);
+        }
+        // Only a last name reached without a link may be made anew.
+        walked_.base = component;
+        return End(links_ == 0 && pending_.empty() ? Outcome::kAbsent : Outcome::kNone);
+      }
+      if (S_ISLNK(status.st_mode)) {
+        if (++links_ > Walked::kMaxLinks) {
+          return End(Outcome::kNone);
+        }
+        if (!MayFollow(walked_.parent, status)) {
+          return End(Outcome::kRefused);
+        }
+        const std::optional<std::string> target = LinkTarget(walked_.parent, component);
+        if (!target) {
+          return End(Outcome::kFailed);
+        }
+        if (target->empty()) {
+          return End(Outcome::kNone);
+        }
+        if (target->starts_with('/') && !Enter("/", AT_FDCWD)) {
+          return End(Outcome::kFailed);
+        }
+        Prepend(pending_, *target);
+        if (pending_.empty()) {
+          return Itself();  // a link to "/"
+        }
+        continue;
+      }
+      if (pending_.empty()) {
+        walked_.base = component;
+        walked_.status = status;
+        return End(Outcome::kFound);
+      }
+      if (!S_ISDIR(status.st_mode)) {
+        return End(Outcome::kNone);
+      }
+      if (!Enter(component.c_str(), walked_.parent)) {
+        return End(Outcome::kFailed);
+      }
+    }
+    return End(Outcome::kNone);  // not reached: every last component returns above
+  }
+
+ private:
+  bool Enter(const char* name, int from) {
+    Descriptor next(openat(from, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid()) {
+      return false;
+    }
+    walked_.held = std::move(next);
+    walked_.parent = walked_.held.get();
+    return true;
+  }
+
+  // The name ends in the directory the walk stands in.
+  Walked Itself() {
+    walked_.base.clear();
+    return End(fstat(walked_.parent, &walked_.status) == 0 ? Outcome::kFound : Outcome::kFailed);
+  }
+
+  Walked End(Outcome outcome) {
+    walked_.outcome = outcome;
+    return std::move(walked_);
+  }
+
+  Walked walked_;
+  std::vector<std::string> pending_;
+  int links_ = 0;
+};
+
+}  // namespace
+
+Walked WalkPath(int directory, std::string_view path) {
+  return Walk(directory).Run(path);
+}
+
+}  // namespace bio

@@ -1,0 +1,50 @@
+// Follows a name to what it names, one component and one link at a time, through descriptors,
+// as the kernel's open() does: absolute and relative link targets, "." and "..", repeated and
+// trailing slashes (a trailing slash asks for a directory), links to directories anywhere on
+// the way, and at most kMaxLinks links in all.
+//
+// One rule is the program's own and holds whatever the system's fs.protected_symlinks says: in
+// a directory that is sticky and that everyone may write (like /tmp), a link is followed only
+// when it belongs to the effective user or to the directory's owner, so that no other user can
+// point the program at a file of the user's. A link the rule refuses is never read.
+//
+// Nothing past the last component is opened: the caller opens the name in the directory the
+// walk ends in, without following a link, and checks that it is the inode the walk saw.
+//
+// Standard library and POSIX only, in the birth-date file's library (bio_birth_date).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "birth_date/descriptor.h"
+
+namespace bio {
+
+struct Walked {
+  enum class Outcome {
+    kAbsent,   // the last component is missing, and no link led there
+    kFound,    // something is there: `status` tells what
+    kNone,     // nothing is reached: a missing directory, a dangling link, a loop, a file
+               // where a directory must be
+    kRefused,  // a link the rule for shared directories refuses
+    kFailed,   // a step failed (a directory that may not be searched, an I/O error)
+  };
+  // As many links as the kernel follows in one name before it gives up (ELOOP).
+  static constexpr int kMaxLinks = 40;
+
+  Outcome outcome = Outcome::kFailed;
+  Descriptor held;  // the directory the walk ended in, where it is not the one started from
+  int parent = -1;  // that directory, or the one started from
+  // The last component in `parent`; empty where the name ends in the directory itself ("."
+  // or "..", or a trailing slash), which `status` then describes.
+  std::string base;
+  struct stat status {};
+};
+
+// Walks `path` from `directory` (AT_FDCWD for the working directory).
+Walked WalkPath(int directory, std::string_view path);
+
+}  // namespace bio
