@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program on a real X server while its clock (libfaketime) passes local midnight: started
-# at 23:59:45 with today as the target, "H" is hidden; once the day has turned it shows, and
+# at 23:59:35 with today as the target, "H" is hidden; once the day has turned it shows, and
 # pressing it hides it again. Whether "H" shows is read as a user meets it: with the mouse over
 # its place, a shown "H" puts its hint into the title, while a hidden one leaves the place to the
 # window, which puts the birth title there.
@@ -44,7 +44,7 @@ export TZ='<+0130>-1:30'
 # libfaketime stands in front of the sanitizer's runtime.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
 started=$SECONDS
-(cd "$work/run" && exec faketime -f '@2026-12-13 23:59:45' "$program") >"$work/output" 2>&1 &
+(cd "$work/run" && exec faketime -f '@2026-12-13 23:59:35' "$program") >"$work/output" 2>&1 &
 pid=$!
 MainWindow() {
   window=$(xdotool search --onlyvisible --name '^Biorhythmus für Geburtsdatum' | head -n1)
@@ -52,7 +52,8 @@ MainWindow() {
 }
 WaitFor MainWindow || { echo "FAIL: no window: $(cat "$work/output")" >&2; exit 1; }
 birth_title=$(xdotool getwindowname "$window")
-if ((SECONDS - started > 10)); then
+# A sanitizer build recording whole stacks takes its time to start.
+if ((SECONDS - started > 20)); then
   echo "FAIL: the program took $((SECONDS - started)) s to start, past its midnight" >&2
   exit 1
 fi
@@ -61,9 +62,9 @@ title=$(ProbeToday)
 [[ $title == "$birth_title" ]] || { echo "FAIL before midnight: H shown ('$title')" >&2; exit 1; }
 echo "ok   before midnight, H hidden"
 
-# Midnight comes 15 s after the start; give it 15 s more.
+# Midnight comes 25 s after the start; give it 15 s more.
 until title=$(ProbeToday) && [[ $title == "$hint" ]]; do
-  if ((SECONDS - started > 30)); then
+  if ((SECONDS - started > 40)); then
     echo "FAIL after midnight: H still hidden ('$title')" >&2
     cat "$work/output" >&2
     exit 1
