@@ -22,6 +22,7 @@ class System : public Services {
     tzset();
     std::tm local{};
     localtime_r(&now.tv_sec, &local);
+    // A leap second reads as the second before it.
     const int second = local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59);
     return {DayNumberFromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
             static_cast<std::int32_t>(second * 1000 + now.tv_nsec / 1'000'000)};

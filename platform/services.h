@@ -15,10 +15,11 @@ namespace bio {
 // The program's own title, borne by message boxes that name no other.
 inline constexpr const char* kApplicationTitle = "Biorhythmus";
 
-// A moment of the local clock: its date and the milliseconds since that date's local midnight.
+// A moment of the local clock: its date and its time of day as the clock shows it, in
+// milliseconds from 00:00:00.000 to 23:59:59.999.
 struct LocalTime {
   DayNumber day = 0;
-  std::int32_t millisecond = 0;  // 0 to 86'399'999
+  std::int32_t millisecond = 0;
 };
 
 class Services {
