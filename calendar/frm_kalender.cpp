@@ -167,6 +167,7 @@ FrmKalender::FrmKalender(Services& services, QWidget* parent)
   connect(Command3, &Button::Click, this, &FrmKalender::Command3_Click);
   connect(Command4, &Button::Click, this, &FrmKalender::Command4_Click);
   connect(Command5, &Button::Click, this, &FrmKalender::Command5_Click);
+  connect(&clock_, &DayWatch::DayChange, this, &FrmKalender::Clock_DayChange);
 }
 
 void FrmKalender::Form_Load() {
@@ -201,12 +202,7 @@ void FrmKalender::Command1_Click(int index) {
   for (int cell = 0; cell < kCellCount; ++cell) {
     Label1[cell]->SetCaption(ToQString(texts[cell]));
   }
-  const DayNumber today = services_.Today();
-  for (int cell = 0; cell < kCellCount; ++cell) {
-    if (IsTodayCell(texts[cell], index, today)) {
-      Label1[cell]->SetBackColor(ToQColor(kPaleYellow));
-    }
-  }
+  MarkToday();
 }
 
 void FrmKalender::VJAHR_Change() {
@@ -229,6 +225,21 @@ void FrmKalender::Command4_Click() {
 
 void FrmKalender::Command5_Click() {
   StepYear(+10);
+}
+
+void FrmKalender::Clock_DayChange() {
+  MarkToday();
+}
+
+// Today's cell of the month shown in yellow, every other cell in its column's colour.
+void FrmKalender::MarkToday() {
+  const DayNumber today = services_.Today();
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const bool isToday = IsTodayCell(Label1[cell]->Caption().toStdString(), CurrentMonth, today);
+    Label1[cell]->SetBackColor(ToQColor(isToday               ? kPaleYellow
+                                        : IsWeekendCell(cell) ? kGrey
+                                                              : kWhite));
+  }
 }
 
 // Steps the year as the grid reads it: a fraction is first rounded to the whole year (halves to

@@ -9,6 +9,9 @@
 // fills the cells by the month-grid rules and marks today's day. The stepping buttons write the
 // stepped year into VJAHR and so take the same path whenever the new text has four characters.
 //
+// While the window is open, a DayWatch tells it when the day turns; today's mark moves to the new
+// day in the month shown, which stays.
+//
 // Start (Form_Load): the top-left corner of its monitor (the one the main window is on), the
 // current year into VJAHR (which shows January), then the current month. Closing the window
 // discards it with CurrentMonth.
@@ -18,6 +21,7 @@
 #include <cstdint>
 
 #include "calendar/month_grid.h"
+#include "platform/day_watch.h"
 #include "platform/form.h"
 #include "platform/services.h"
 
@@ -40,8 +44,10 @@ class FrmKalender : public Form {
   void Command3_Click();
   void Command4_Click();
   void Command5_Click();
+  void Clock_DayChange();
 
   void StepYear(int years);
+  void MarkToday();
 
   std::array<Button*, kMonthCount> Command1{};
   std::array<Label*, kCellCount> Label1{};
@@ -53,6 +59,8 @@ class FrmKalender : public Form {
   Button* const Command3;
   Button* const Command4;
   Button* const Command5;
+
+  DayWatch clock_{services_};
 
   // The month index 0 to 11 of the month button pressed last.
   std::int16_t CurrentMonth = 0;

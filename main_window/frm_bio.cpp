@@ -159,6 +159,7 @@ FrmBio::FrmBio(Services& services, QWidget* parent)
   connect(Command10, &Button::MouseMove, this, &FrmBio::Command10_MouseMove);
   connect(Command11, &Button::Click, this, &FrmBio::Command11_Click);
   connect(Command11, &Button::MouseMove, this, &FrmBio::Command11_MouseMove);
+  connect(&clock_, &DayWatch::DayChange, this, &FrmBio::Clock_DayChange);
 }
 
 void FrmBio::Form_Load() {
@@ -214,7 +215,7 @@ void FrmBio::Text2_Change() {
   if (Text2->Text().size() == 10) {
     Compute();
   }
-  Command8->setVisible(Text2->Text() != ToQString(LongDateText(services_.Today())));
+  ShowTodayButton();
 }
 
 void FrmBio::Text2_KeyPress(int& keyAscii) {
@@ -298,6 +299,11 @@ void FrmBio::Command11_MouseMove() {
   SetTitle(QStringLiteral("Kalender"));
 }
 
+// The target date stays where the user put it; only "H" follows the new today.
+void FrmBio::Clock_DayChange() {
+  ShowTodayButton();
+}
+
 bool FrmBio::Compute() {
   const std::string decimalSeparator = DecimalSeparator();
   const ComputeResult result =
@@ -326,6 +332,10 @@ void FrmBio::ShowRefusal(ComputeOutcome outcome) {
 void FrmBio::ShowDayValues(const std::string& dayValuesLine) {
   Label6->SetCaption(QString());
   Label6->SetCaption(ToQString(dayValuesLine));
+}
+
+void FrmBio::ShowTodayButton() {
+  Command8->setVisible(Text2->Text() != ToQString(LongDateText(services_.Today())));
 }
 
 // Fits Picture1 to the window and draws the chart into its image, which every repaint shows.

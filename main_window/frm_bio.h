@@ -16,6 +16,9 @@
 // outlives a kill, a crash or the display's loss; a failure there shows nothing while the user
 // types.
 //
+// Command8 ("H") is shown exactly when the target date is not today: after every change of
+// Text2, and whenever the day turns while the program is open (a DayWatch tells the window).
+//
 // Start (Form_Load): centre on the primary monitor, dark colours, today as the target date, the
 // birth date from the birth-date file, Compute. Exit (Form_Unload, also by Command2, a signal or
 // the end of the desktop session): save the birth date (the user is told if that fails), close
@@ -32,6 +35,7 @@
 #include "birth_date/birth_date_store.h"
 #include "main_window/chart.h"
 #include "model/biorhythm.h"
+#include "platform/day_watch.h"
 #include "platform/form.h"
 #include "platform/services.h"
 
@@ -73,11 +77,13 @@ class FrmBio : public Form {
   void Command10_MouseMove();
   void Command11_Click();
   void Command11_MouseMove();
+  void Clock_DayChange();
 
   // The Compute action; false when the dates were refused (the user has been told).
   bool Compute();
   void ShowRefusal(ComputeOutcome outcome);
   void ShowDayValues(const std::string& dayValuesLine);
+  void ShowTodayButton();
   void RedrawChart();
   void StepTargetDate(int days);
   void LoadBirthDate();
@@ -100,6 +106,8 @@ class FrmBio : public Form {
   Button* const Command9;
   Button* const Command10;
   Button* const Command11;
+
+  DayWatch clock_{services_};
 
   QPointer<FrmInfo> frmInfo_;
   QPointer<FrmKalender> frmKalender_;

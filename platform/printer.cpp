@@ -1,11 +1,13 @@
 #include "platform/printer.h"
 
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QStringList>
 #include <optional>
 
-#include "platform/services.h"
 #include "platform/painter_surface.h"
+#include "platform/services.h"
 
 namespace bio {
 namespace {
@@ -13,6 +15,22 @@ namespace {
 // Dots per inch of the printed page: fine enough for the chart, coarse enough that a line of
 // one dot, the printer's default width, stays visible.
 constexpr int kPrintResolution = 300;
+
+// Qt (6.4 to 6.8) names a page's orientation to CUPS only when it is landscape. A portrait page
+// then takes the queue's default orientation: on a queue set to landscape (4) the chart comes out
+// upside down at the foot of the page. So the job names the orientation the page is laid out
+// for, among the CUPS options that Qt's CUPS engine keeps under a key of its own
+// (PPK_CupsOptions, 0xfe00, in its private qcups_p.h); other engines, such as Qt's PDF writer,
+// ignore the key.
+void NameTheOrientation(QPrinter& printer) {
+  constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+  QPrintEngine* engine = printer.printEngine();
+  QStringList options = engine->property(kCupsOptions).toStringList();
+  const bool portrait = printer.pageLayout().orientation() == QPageLayout::Portrait;
+  options << QStringLiteral("orientation-requested")
+          << (portrait ? QStringLiteral("3") : QStringLiteral("4"));
+  engine->setProperty(kCupsOptions, options);
+}
 
 class QtPrinterJob : public PrinterJob {
  public:
@@ -22,6 +40,7 @@ class QtPrinterJob : public PrinterJob {
     printer_.setDocName(QString::fromUtf8(kApplicationTitle));
     printer_.setResolution(kPrintResolution);
     printer_.setFullPage(false);
+    NameTheOrientation(printer_);
     if (!painter_.begin(&printer_)) {
       return false;
     }

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <ctime>
 
 #include "platform/fonts.h"
@@ -13,11 +14,18 @@ namespace {
 
 class System : public Services {
  public:
-  DayNumber Today() override {
-    const std::time_t now = std::time(nullptr);
+  LocalTime Now() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // localtime_r reads the time zone once; tzset reads it again, so a zone the user has just
+    // chosen counts.
+    tzset();
     std::tm local{};
-    localtime_r(&now, &local);
-    return DayNumberFromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    localtime_r(&now.tv_sec, &local);
+    // A leap second reads as the second before it.
+    const int second = local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59);
+    return {DayNumberFromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+            static_cast<std::int32_t>(second * 1000 + now.tv_nsec / 1'000'000)};
   }
 
   std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) override {

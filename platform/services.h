@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 #include "model/date_text.h"
@@ -14,12 +15,22 @@ namespace bio {
 // The program's own title, borne by message boxes that name no other.
 inline constexpr const char* kApplicationTitle = "Biorhythmus";
 
+// A moment of the local clock: its date and its time of day as the clock shows it, in
+// milliseconds from 00:00:00.000 to 23:59:59.999.
+struct LocalTime {
+  DayNumber day = 0;
+  std::int32_t millisecond = 0;
+};
+
 class Services {
  public:
   virtual ~Services() = default;
 
+  // Now, in the local time zone as it stands at this moment (set anew while the program runs).
+  virtual LocalTime Now() = 0;
+
   // Today's date in the local time zone.
-  virtual DayNumber Today() = 0;
+  DayNumber Today() { return Now().day; }
 
   // Shows `text` in a modal box with an OK button and no icon; returns when it is closed.
   void MsgBox(const QString& text, const QString& title = QString::fromUtf8(kApplicationTitle)) {

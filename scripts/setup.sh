@@ -11,6 +11,7 @@ packages=(
   poppler-utils  # the printing tests read the printed PDF back
   cups printer-driver-cups-pdf  # a print server of the tests' own, PDF printers of any paper
   xvfb xdotool  # the program on a real X server, ended from outside
+  faketime  # the program on a real X server while its clock passes midnight
   fonts-liberation2  # Liberation Sans, the controls' face; Liberation Serif for Times New Roman
   fonts-urw-base35  # Nimbus Roman for Times New Roman; Nimbus Sans, a second face for the tests
   # Fallback faces the tests draw names from outside with: Japanese and Chinese (WenQuanYi), and

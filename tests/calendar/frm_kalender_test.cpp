@@ -56,6 +56,8 @@ class FrmKalenderTest : public QObject {
   void yearButtons_data();
   void yearButtons();
   void fiveDigitYearShowsOnlyWhenAMonthIsChosen();
+  void theTodayMarkMovesAtMidnight_data();
+  void theTodayMarkMovesAtMidnight();
   void activateFocusesTheCurrentMonth();
   void tabOrder();
   void layout_data();
@@ -79,6 +81,7 @@ class FrmKalenderTest : public QObject {
   QString Caption() const { return Child<Label>(QStringLiteral("lblMon"))->Caption(); }
   void TypeYear(const QString& text);
   void VerifyGrid(const Month& month);
+  QList<int> MarkedCells() const;
 
   std::unique_ptr<WindowFixture> fixture_;
   FrmKalender* form_ = nullptr;
@@ -127,6 +130,17 @@ void FrmKalenderTest::VerifyGrid(const Month& month) {
                column == 0 ? kSundayText : kSaturdayText);
     }
   }
+}
+
+// The cells in today's yellow.
+QList<int> FrmKalenderTest::MarkedCells() const {
+  QList<int> cells;
+  for (int cell = 0; cell < 42; ++cell) {
+    if (Cell(cell)->palette().color(QPalette::Window) == kTodayBack) {
+      cells.append(cell);
+    }
+  }
+  return cells;
 }
 
 void FrmKalenderTest::openingShowsTodaysMonth_data() {
@@ -314,6 +328,42 @@ void FrmKalenderTest::fiveDigitYearShowsOnlyWhenAMonthIsChosen() {
   QTest::mouseClick(MonthButton(0), Qt::LeftButton);
   QCOMPARE(Caption(), QStringLiteral("32767 Januar"));
   VerifyGrid({0, 31, -1});
+  QVERIFY(fixture_->services.messages.isEmpty());
+}
+
+void FrmKalenderTest::theTodayMarkMovesAtMidnight_data() {
+  QTest::addColumn<DayNumber>("today");
+  QTest::addColumn<int>("index");  // the month the user chose before midnight
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<Month>("month");  // after midnight
+  // clang-format off
+  QTest::newRow("within the month")
+      << kToday << 2 << "2024 März" << Month{5, 31, 20};
+  QTest::newRow("into the next month: the month shown stays")
+      << DayNumberFromParts(2024, 3, 31) << 2 << "2024 März" << Month{5, 31, -1};
+  QTest::newRow("into the month chosen before")
+      << DayNumberFromParts(2024, 3, 31) << 3 << "2024 April" << Month{1, 30, 1};
+  // clang-format on
+}
+
+// The window stays open past midnight on the services' clock, which jumps from 23:59:59.7 to
+// just after midnight; only the timer armed for midnight can see that within the test's time.
+void FrmKalenderTest::theTodayMarkMovesAtMidnight() {
+  QFETCH(DayNumber, today);
+  QFETCH(int, index);
+  QFETCH(QString, caption);
+  QFETCH(Month, month);
+  fixture_->services.millisecond = 24 * 60 * 60 * 1000 - 300;
+  Open(today);
+  QTest::mouseClick(MonthButton(index), Qt::LeftButton);
+  const QList<int> before = MarkedCells();
+
+  fixture_->services.today = today + 1;
+  fixture_->services.millisecond = 100;
+  QTRY_VERIFY(MarkedCells() != before);
+  QCOMPARE(Caption(), caption);
+  VerifyGrid(month);
+  QCOMPARE(Year()->Text(), QStringLiteral("2024"));
   QVERIFY(fixture_->services.messages.isEmpty());
 }
 

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStringEncoder>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 
 #include "birth_date/birth_date_file.h"
@@ -75,6 +76,8 @@ class FrmBioTest : public QObject {
   void printingIgnoresTheScreensColours();
   void printingWithoutAPrinterTellsTheUser();
   void infoAndCalendarOpenOnceAndCloseWithTheProgram();
+  void theDayTurnsWhileTheProgramIsOpen_data();
+  void theDayTurnsWhileTheProgramIsOpen();
   void unreadableFileCountsAsNone();
   void fileThatCannotBeReadIsKeptUnlessTheUserChoseADate_data();
   void fileThatCannotBeReadIsKeptUnlessTheUserChoseADate();
@@ -784,6 +787,63 @@ void FrmBioTest::infoAndCalendarOpenOnceAndCloseWithTheProgram() {
 
   window_->close();
   QCOMPARE(OpenWindows("Info").size(), 0);
+  QCOMPARE(OpenWindows("Kalender").size(), 0);
+}
+
+void FrmBioTest::theDayTurnsWhileTheProgramIsOpen_data() {
+  QTest::addColumn<int>("steps");  // days the user stepped the target from today before midnight
+  QTest::addColumn<bool>("todayButton");  // "H" after midnight
+  QTest::newRow("target today, yesterday after midnight") << 0 << true;
+  QTest::newRow("target tomorrow, today after midnight") << 1 << false;
+  QTest::newRow("target yesterday, the day before after midnight") << -1 << true;
+}
+
+// Midnight passes with the program open: the target date stays where the user left it, "H"
+// shows exactly when it is not the new today and takes the user there, and the open calendar
+// marks the new day. The services' clock jumps from 23:59:59.7 to just after midnight; only the
+// timer armed for midnight can see that within the test's time.
+void FrmBioTest::theDayTurnsWhileTheProgramIsOpen() {
+  QFETCH(int, steps);
+  QFETCH(bool, todayButton);
+  fixture_->services.millisecond = 24 * 60 * 60 * 1000 - 300;
+  Start();
+  for (int step = 0; step < std::abs(steps); ++step) {
+    QTest::mouseClick(Child<Button>(steps > 0 ? "Command9" : "Command10"), Qt::LeftButton);
+  }
+  QTest::mouseClick(Child<Button>("Command11"), Qt::LeftButton);
+  const QList<Form*> calendars = OpenWindows("Kalender");
+  QCOMPARE(calendars.size(), 1);
+  // December 2026 begins on a Tuesday: Sunday the 13th is cell 14, Monday the 14th cell 15.
+  const auto cellBack = [&calendars](int cell) {
+    const auto* label = calendars[0]->findChild<Label*>(QStringLiteral("Label1(%1)").arg(cell));
+    return label->palette().color(QPalette::Window);
+  };
+  const QColor todayBack(255, 255, 128);
+  QCOMPARE(cellBack(14), todayBack);
+  auto* text2 = Child<TextBox>("Text2");
+  auto* command8 = Child<Button>("Command8");
+  const QString target = text2->Text();
+  const QString dayCount = Child<Label>("Label4")->Caption();
+  QCOMPARE(command8->isVisible(), steps != 0);
+
+  fixture_->services.today += 1;
+  fixture_->services.millisecond = 100;
+  QTRY_COMPARE(cellBack(15), todayBack);
+  QCOMPARE(cellBack(14), QColor(192, 192, 192));
+  QTRY_COMPARE(command8->isVisible(), todayButton);
+  QCOMPARE(text2->Text(), target);
+  QCOMPARE(Child<Label>("Label4")->Caption(), dayCount);
+  QCOMPARE(calendars[0]->findChild<Label*>(QStringLiteral("lblMon"))->Caption(),
+           QStringLiteral("2026 Dezember"));
+
+  if (todayButton) {
+    QTest::mouseClick(command8, Qt::LeftButton);
+    QCOMPARE(text2->Text(), QStringLiteral("14.12.2026"));
+    QCOMPARE(Child<Label>("Label4")->Caption(), QStringLiteral("46368 Tage;"));
+    QVERIFY(command8->isHidden());
+  }
+  QVERIFY(fixture_->services.messages.isEmpty());
+  window_->close();
   QCOMPARE(OpenWindows("Kalender").size(), 0);
 }
 

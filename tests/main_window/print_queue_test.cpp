@@ -1,7 +1,8 @@
 // The print action on a real print queue: the main window's hidden "Drucken" button prints through
 // the system's default printer, a CUPS-PDF printer of a print server of the test's own
 // (on_print_server.sh), and the PDF that comes out is read back. The page is the default paper of
-// whichever printer is the default, and the chart follows that page's printable area.
+// whichever printer is the default, upright whatever orientation the queue defaults to, and the
+// chart follows that page's printable area.
 #include <QDir>
 #include <QImage>
 #include <QPrinterInfo>
@@ -107,7 +108,14 @@ void PrintQueueTest::printsOnTheDefaultPrintersPaper_data() {
   QTest::addColumn<QSize>("pagePoints");
   QTest::newRow("Letter") << QStringLiteral("Letter") << QSize(612, 792);
   QTest::newRow("A4") << QStringLiteral("A4") << QSize(595, 842);
+  QTest::newRow("A5") << QStringLiteral("A5") << QSize(421, 595);
+  QTest::newRow("Legal") << QStringLiteral("Legal") << QSize(612, 1008);
   QTest::newRow("Ledger, wider than high") << QStringLiteral("Ledger") << QSize(1224, 792);
+  // The queue's default orientation does not turn the page the program lays out.
+  QTest::newRow("A4, portrait by default") << QStringLiteral("A4-portrait") << QSize(595, 842);
+  QTest::newRow("A4, landscape by default") << QStringLiteral("A4-landscape") << QSize(595, 842);
+  QTest::newRow("A4, reverse landscape by default")
+      << QStringLiteral("A4-reverse-landscape") << QSize(595, 842);
 }
 
 void PrintQueueTest::printsOnTheDefaultPrintersPaper() {
@@ -158,6 +166,12 @@ void PrintQueueTest::printsOnTheDefaultPrintersPaper() {
        QStringLiteral("-singlefile"), pdf, png});
   const QImage page(png + QStringLiteral(".png"));
   QVERIFY(!page.isNull());
+  // Upright as laid out: not turned by a page rotation of the PDF either, which pdfinfo names
+  // apart from the size and pdftoppm applies.
+  const double aspect = static_cast<double>(page.width()) / page.height();
+  QVERIFY2(
+      qAbs(aspect - static_cast<double>(pagePoints.width()) / pagePoints.height()) < 0.01,
+      qPrintable(QStringLiteral("page of %1 x %2 pixels").arg(page.width()).arg(page.height())));
   const Axis axis = AxisOf(page);
   const QString where =
       QStringLiteral("axis from %1 to %2 at %3").arg(axis.left).arg(axis.right).arg(axis.y);

@@ -1,35 +1,55 @@
 # shellcheck shell=bash
-# Sourced by the tests that print on a real print queue: a CUPS server of the test's own, with its
-# configuration, spool and socket in a directory of the test, so the machine's own printers (or
-# their absence) never count and parallel tests never meet. cupsd and the CUPS-PDF printer run as
-# root, as they do on a desktop; the test command runs as root.
+# Sourced by the tests that print on a real print queue: a CUPS server of the test's own, so the
+# machine's own printers (or their absence) never count and parallel tests never meet. It lives
+# in a mount and process namespace of the test's own, where a fresh tmpfs lies over /etc/cups: the
+# server's configuration, the CUPS-PDF printers' settings (CUPS-PDF reads them from /etc/cups
+# alone), the spool and the printed files are all there, no other process sees them, and the
+# machine's /etc/cups stays as it is. When the test ends or is killed, the namespace ends with
+# every process and file in it. cupsd and the CUPS-PDF printer run as root, as they do on a
+# desktop; the test command runs as root.
 
 source "$(dirname "${BASH_SOURCE[0]}")/displays.sh"
 
-# StartPrintServer DIR: a cupsd listening only on DIR/cups.sock, with no printer yet. Sets
-# print_server to its process and CUPS_SERVER to its socket; fails loudly if it did not start.
-StartPrintServer() {
-  local dir=$1
+# Where the server keeps everything, inside the namespace.
+print_root=/etc/cups
+
+# EnterPrintNamespace SCRIPT [ARGUMENT...]: runs SCRIPT again with its arguments in a mount and
+# process namespace of its own, and ends with its status; in that run it returns at once. SCRIPT
+# is the namespace's first process: when it ends, or when it or unshare is killed, the kernel
+# ends every process in the namespace, and the namespace's mounts go with them.
+EnterPrintNamespace() {
+  [[ ${BIO_PRINT_NAMESPACE:-} == "$1" ]] && return 0
   if [[ $(id -u) -ne 0 ]]; then
     echo "a print server and the CUPS-PDF printer need root; run the tests as root" >&2
+    exit 1
+  fi
+  BIO_PRINT_NAMESPACE=$1 exec unshare --mount --propagation private --pid --fork --kill-child \
+    --mount-proc bash "$@"
+}
+
+# StartPrintServer: a cupsd listening only on a socket of its own, with no printer yet. Sets
+# print_server to its process and CUPS_SERVER to its socket; fails loudly if it did not start.
+StartPrintServer() {
+  if [[ -z ${BIO_PRINT_NAMESPACE:-} ]]; then
+    echo "StartPrintServer runs only in the namespace of EnterPrintNamespace" >&2
     return 1
   fi
-  # The filters run as lp, which must reach the spool below DIR.
-  chmod 755 "$dir"
-  mkdir -p "$dir/conf" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log"
-  cat >"$dir/conf/cups-files.conf" <<EOF
-ServerRoot $dir/conf
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-CacheDir $dir/cache
-StateDir $dir/state
-ErrorLog $dir/log/error_log
-AccessLog $dir/log/access_log
-PageLog $dir/log/page_log
+  # Mode 755: the filters run as lp, which must reach the spool.
+  mount -t tmpfs -o mode=755 biorhythmus-print-server "$print_root"
+  mkdir -p "$print_root/spool/tmp" "$print_root/cache" "$print_root/state" "$print_root/log"
+  cat >"$print_root/cups-files.conf" <<EOF
+ServerRoot $print_root
+RequestRoot $print_root/spool
+TempDir $print_root/spool/tmp
+CacheDir $print_root/cache
+StateDir $print_root/state
+ErrorLog $print_root/log/error_log
+AccessLog $print_root/log/access_log
+PageLog $print_root/log/page_log
 SystemGroup root
 EOF
-  cat >"$dir/conf/cupsd.conf" <<EOF
-Listen $dir/cups.sock
+  cat >"$print_root/cupsd.conf" <<EOF
+Listen $print_root/cups.sock
 LogLevel info
 Browsing No
 WebInterface No
@@ -40,13 +60,14 @@ DefaultAuthType None
   </Limit>
 </Policy>
 EOF
-  /usr/sbin/cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" \
-    >"$dir/log/cupsd.out" 2>&1 &
+  /usr/sbin/cupsd -f -c "$print_root/cupsd.conf" -s "$print_root/cups-files.conf" \
+    >"$print_root/log/cupsd.out" 2>&1 &
   # shellcheck disable=SC2034  # for the caller to end
   print_server=$!
-  export CUPS_SERVER=$dir/cups.sock
+  export CUPS_SERVER=$print_root/cups.sock
   WaitFor SchedulerRunning || {
-    echo "cupsd did not start: $(cat "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null)" >&2
+    echo "cupsd did not start: $(cat "$print_root/log/cupsd.out" "$print_root/log/error_log" \
+      2>/dev/null)" >&2
     return 1
   }
 }
@@ -56,25 +77,23 @@ SchedulerRunning() {
   [[ $(lpstat -r 2>/dev/null) == "scheduler is running" ]]
 }
 
-# AddPdfPrinter NAME PAPER OUT: a CUPS-PDF printer called NAME whose default paper is PAPER (a
-# page size of its PPD: Letter, A4, ...), writing what it prints into the directory OUT. CUPS-PDF
-# reads the settings of its instance NAME from /etc/cups alone; RemovePdfPrinters removes them.
+# AddPdfPrinter NAME PAPER OUT [OPTION...]: a CUPS-PDF printer called NAME whose default paper is
+# PAPER (a page size of its PPD: Letter, A4, ...), with the further defaults OPTION... (such as
+# orientation-requested-default=4), writing what it prints into the directory OUT.
 AddPdfPrinter() {
   local name=$1 paper=$2 out=$3
-  local instance="biorhythmus-test-$$-$name"
+  shift 3
+  local options=(-o "PageSize=$paper")
+  local option
+  for option in "$@"; do
+    options+=(-o "$option")
+  done
   mkdir -p "$out"
-  printf 'Out %s\n' "$out" >"/etc/cups/cups-pdf-$instance.conf"
-  pdf_printer_settings+=("/etc/cups/cups-pdf-$instance.conf")
+  printf 'Out %s\n' "$out" >"$print_root/cups-pdf-$name.conf"
   local said
-  said=$(lpadmin -p "$name" -E -v "cups-pdf:/$instance" \
-    -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o "PageSize=$paper" 2>&1) || {
+  said=$(lpadmin -p "$name" -E -v "cups-pdf:/$name" \
+    -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd "${options[@]}" 2>&1) || {
     echo "the print server refused the printer $name: $said" >&2
     return 1
   }
-}
-pdf_printer_settings=()
-
-# RemovePdfPrinters: removes the settings AddPdfPrinter left in /etc/cups.
-RemovePdfPrinters() {
-  rm -f "${pdf_printer_settings[@]}"
 }

@@ -1,4 +1,4 @@
-// The services the tests hand to the windows: today pinned, every message box recorded instead
+// The services the tests hand to the windows: the clock pinned, every message box recorded instead
 // of shown, and the printer the test chooses (none by default).
 #pragma once
 
@@ -19,12 +19,15 @@ class TestServices : public Services {
     bool windowShown;  // a window of the program was on the screen when the box came
   };
 
+  // The clock: today, and the milliseconds since its midnight (noon, far from the day's turn,
+  // unless a test moves it).
   DayNumber today = DayNumberOf("13.12.2026");
+  std::int32_t millisecond = 12 * 60 * 60 * 1000;
   QList<Message> messages;
   // Makes the print job; empty: no printer is set up.
   std::function<std::unique_ptr<PrinterJob>(QString& error)> printer;
 
-  DayNumber Today() override { return today; }
+  LocalTime Now() override { return {today, millisecond}; }
   std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) override;
   QStringList MessageTexts() const;
 
