@@ -188,8 +188,7 @@ void FrmBio::Form_Unload() {
   if (!birthDateStore_.Save()) {
     services_.MsgBox(
         QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
-            .arg(QString::fromLocal8Bit(birthDateStore_.FilePath())),
-        ToQString(kComputeMessageTitle));
+            .arg(QString::fromLocal8Bit(birthDateStore_.FilePath())));
   }
   for (Form* other : {static_cast<Form*>(frmInfo_), static_cast<Form*>(frmKalender_)}) {
     if (other) {

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "platform/painter_surface.h"
-#include "platform/services.h"
 
 namespace bio {
 namespace {
@@ -37,7 +36,7 @@ class QtPrinterJob : public PrinterJob {
   // Starts the page on `printer_`, which is set up; false when the printer refuses.
   bool Begin() {
     // A print queue lists the job, and a PDF viewer the document, under the program's name.
-    printer_.setDocName(QString::fromUtf8(kApplicationTitle));
+    printer_.setDocName(QStringLiteral("Biorhythmus"));
     printer_.setResolution(kPrintResolution);
     printer_.setFullPage(false);
     NameTheOrientation(printer_);

@@ -12,8 +12,9 @@
 
 namespace bio {
 
-// The program's own title, borne by message boxes that name no other.
-inline constexpr const char* kApplicationTitle = "Biorhythmus";
+// The program's own title for its messages: every message box bears this one, so a user sees at a
+// glance that the box comes from this program.
+inline constexpr const char* kMessageTitle = "Bio-Fehlernachricht !";
 
 // A moment of the local clock: its date and its time of day as the clock shows it, in
 // milliseconds from 00:00:00.000 to 23:59:59.999.
@@ -33,7 +34,7 @@ class Services {
   DayNumber Today() { return Now().day; }
 
   // Shows `text` in a modal box with an OK button and no icon; returns when it is closed.
-  void MsgBox(const QString& text, const QString& title = QString::fromUtf8(kApplicationTitle)) {
+  void MsgBox(const QString& text, const QString& title = QString::fromUtf8(kMessageTitle)) {
     ShowMessage(title, text);
   }
 

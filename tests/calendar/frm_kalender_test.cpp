@@ -239,7 +239,7 @@ void FrmKalenderTest::typingTheFourthCharacterShowsTheYear() {
     QVERIFY(fixture_->services.messages.isEmpty());
   } else {
     QCOMPARE(fixture_->services.messages.size(), 1);
-    QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Biorhythmus"));
+    QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Bio-Fehlernachricht !"));
     QCOMPARE(fixture_->services.messages[0].text, message);
     QVERIFY(Year()->hasFocus());
   }

@@ -749,7 +749,7 @@ void FrmBioTest::printingWithoutAPrinterTellsTheUser() {
   Child<Button>("Command3")->Press();
   QCOMPARE(MessageTexts(),
            QStringList{"Die Grafik kann nicht gedruckt werden. Es ist kein Drucker eingerichtet."});
-  QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Biorhythmus"));
+  QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Bio-Fehlernachricht !"));
 }
 
 namespace {
