@@ -129,9 +129,10 @@ Again() {
 }
 
 # BuildIds RELEASE COUNT: the program alone, built COUNT times afresh as the package builds it
-# (debian/rules, the package's compiler flags), each build under another address-space layout of
-# every process in it: randomized, not randomized, the legacy layout with and without
-# randomization. All must have one GNU build ID, which covers code, data and debug information.
+# (configured by debian/rules, with the package's compiler flags), each build under another
+# address-space layout of every process in it: randomized, not randomized, the legacy layout with
+# and without randomization. All must have one GNU build ID, which covers code, data and debug
+# information.
 BuildIds() {
   local release=$1 count=$2 started=$SECONDS
   echo "== Debian $release: the program built $count times under different address-space layouts"
@@ -144,8 +145,9 @@ BuildIds() {
     layout=${layouts[i % ${#layouts[@]}]}
     # shellcheck disable=SC2086 # the layout's options are words of their own
     AsBuilder HOME=/home/builder LANG=C.UTF-8 DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
-      DEB_BUILD_PROFILES=nocheck setarch "$arch" $layout \
-      sh -c "cd $dir && debian/rules clean && debian/rules build" >"$cache/buildids.log" 2>&1 ||
+      DEB_BUILD_PROFILES=nocheck setarch "$arch" $layout sh -c "cd $dir && rm -rf obj-* &&
+        debian/rules override_dh_auto_configure && dh_auto_build -- biorhythmus" \
+      >"$cache/buildids.log" 2>&1 ||
       { tail -n 40 "$cache/buildids.log"; echo "Build $((i + 1)) failed" >&2; exit 1; }
     id=$(InRoot sh -c "readelf --notes $dir/obj-*/app/biorhythmus" | sed -n 's/^ *Build ID: //p')
     echo "   build $((i + 1)) (setarch ${layout:-with randomization}): $id"
