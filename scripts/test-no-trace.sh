@@ -31,7 +31,7 @@ Fail() {
 
 # Until the build compiles, every second: the run's overlay is mounted in its own namespace, never
 # in this machine's table.
-building= elsewhere=
+building='' elsewhere=''
 for ((second = 0; second < 3600; second++)); do
   [[ -z $(HostMounts) ]] || Fail "a mount of the run shows in this machine's table: $(HostMounts)"
   [[ -z $(AnyMounts) ]] || elsewhere=1
