@@ -13,10 +13,12 @@ bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 [[ ${1:-} != --first-stage ]] || exit 0
 
-echo "== Sanitizers (build-asan)"
-# Unoptimised with assertions on: quicker to build, and every assertion checked as well.
+echo "== Sanitizers, with large-file and 64-bit time flags (build-asan)"
+# Unoptimised with assertions on: quicker to build, and every assertion checked as well. With the
+# flags Debian builds its 32-bit architectures with, under which the C library's headers name
+# other calls (open64, ftruncate64): the fault tests must fail those too.
 Configure build-asan -DCMAKE_BUILD_TYPE=Debug -DBIO_SANITIZE=ON -DBIO_BENCHMARKS=OFF \
-  -DBIO_DESKTOP=OFF
+  -DBIO_DESKTOP=OFF "-DCMAKE_CXX_FLAGS=-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64"
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 

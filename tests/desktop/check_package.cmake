@@ -4,7 +4,7 @@
 # links, the package that ships it on this release, and for every face the program asks for, the
 # package its file comes from, next to Qt's German texts and Wayland platform recommended; its
 # -dbgsym package holding the program's debug information; the copyright file in Debian's
-# machine-readable form with the licence of LICENSE; the AppStream validator's verdict on the
+# machine-readable form with the licence and the copyright holder of LICENSE; the AppStream validator's verdict on the
 # installed metadata; and lintian's verdict on the .changes
 # (source and binaries, pedantic and informational tags shown): no error, no warning.
 # Run with -P; CHANGES (the .changes file), SOURCE_DIR (the unpacked source) and WORK_DIR.
@@ -22,8 +22,8 @@ find_program(APPSTREAMCLI appstreamcli REQUIRED)
 # What the package is to hold, named where the build takes it from.
 file(READ "${SOURCE_DIR}/CMakeLists.txt" topLists)
 file(READ "${SOURCE_DIR}/desktop/CMakeLists.txt" desktopLists)
-string(REGEX MATCH "project\\(Biorhythmus VERSION ([0-9.]+)" _ "${topLists}")
-set(VERSION "${CMAKE_MATCH_1}")
+include(${SOURCE_DIR}/cmake/BioVersion.cmake)
+bio_changelog_version("${SOURCE_DIR}" VERSION)
 string(REGEX MATCH "set\\(BIO_APP_ID \"([^\"]+)\"\\)" _ "${topLists}")
 set(APP_ID "${CMAKE_MATCH_1}")
 string(REGEX MATCH "set\\(BIO_ICON_SIZES ([0-9 ]+)\\)" _ "${desktopLists}")
@@ -128,10 +128,14 @@ if(EXISTS "${copyright}")
   string(REGEX REPLACE "\n\n" "\n .\n" permission "${permission}")
   string(REGEX REPLACE "\n([^ ])" "\n \\1" permission "${permission}")
   string(FIND "${copyrightText}" " ${permission}" found)
+  # The same years and holder as LICENSE's.
+  string(REGEX MATCH "\nCopyright \\(c\\) ([^\n]+)\n" _ "${license}")
+  set(holder "${CMAKE_MATCH_1}")
+  string(FIND "${copyrightText}" "\nFiles: *\nCopyright: ${holder}\nLicense: Expat\n" sameHolder)
   if(NOT copyrightText MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-     OR NOT copyrightText MATCHES "\nFiles: \\*\nCopyright: [^\n]+\nLicense: Expat\n"
-     OR found EQUAL -1)
-    string(APPEND failures "\n  the copyright file does not give LICENSE in Debian's form")
+     OR NOT holder OR sameHolder EQUAL -1 OR found EQUAL -1)
+    string(APPEND failures
+      "\n  the copyright file does not give LICENSE (${holder}) in Debian's form")
   endif()
 endif()
 

@@ -251,8 +251,18 @@ std::vector<Recorded> RecordedCalls() {
 using bio::fault_injection::Call;
 namespace fi = bio::fault_injection;
 
-// The program's own code calls open; Qt calls open64.
-extern "C" int open(const char* path, int flags, ...) {
+// Every symbol is defined once under its own name, whatever the build's flags. With
+// -D_FILE_OFFSET_BITS=64 (as Debian builds its 32-bit architectures) the headers redirect open,
+// openat, their checking variants and ftruncate to the 64-bit symbols, so the plain ones are named
+// by their symbols here; the program then calls open64, Qt always does, and other libraries may
+// still call open.
+extern "C" int PlainOpen(const char* path, int flags, ...) __asm__("open");
+extern "C" int PlainOpenAt(int directory, const char* path, int flags, ...) __asm__("openat");
+extern "C" int PlainOpenChecked(const char* path, int flags) __asm__("__open_2");
+extern "C" int PlainOpenAtChecked(int directory, const char* path, int flags) __asm__("__openat_2");
+extern "C" int PlainFtruncate(int fd, __off_t length) __asm__("ftruncate");
+
+extern "C" int PlainOpen(const char* path, int flags, ...) {
   static const auto next = fi::Next<int (*)(const char*, int, ...)>("open");
   va_list arguments;
   va_start(arguments, flags);
@@ -270,7 +280,7 @@ extern "C" int open64(const char* path, int flags, ...) {
   return fd;
 }
 
-extern "C" int openat(int directory, const char* path, int flags, ...) {
+extern "C" int PlainOpenAt(int directory, const char* path, int flags, ...) {
   static const auto next = fi::Next<int (*)(int, const char*, int, ...)>("openat");
   va_list arguments;
   va_start(arguments, flags);
@@ -290,7 +300,7 @@ extern "C" int openat64(int directory, const char* path, int flags, ...) {
 
 // Built with _FORTIFY_SOURCE (as Debian builds packages), an open whose flags are not known at
 // compile time goes to these checking variants, which take no mode.
-extern "C" int __open_2(const char* path, int flags) {
+extern "C" int PlainOpenChecked(const char* path, int flags) {
   static const auto next = fi::Next<int (*)(const char*, int)>("__open_2");
   return fi::Opened(path != nullptr ? path : "", [&] { return next(path, flags); });
 }
@@ -300,7 +310,7 @@ extern "C" int __open64_2(const char* path, int flags) {
   return fi::Opened(path != nullptr ? path : "", [&] { return next(path, flags); });
 }
 
-extern "C" int __openat_2(int directory, const char* path, int flags) {
+extern "C" int PlainOpenAtChecked(int directory, const char* path, int flags) {
   static const auto next = fi::Next<int (*)(int, const char*, int)>("__openat_2");
   return fi::Opened(fi::PathAt(directory, path), [&] { return next(directory, path, flags); });
 }
@@ -335,8 +345,16 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
   return next(fd, buffer, fi::WriteCount(path, count));
 }
 
-extern "C" int ftruncate(int fd, off_t length) {
-  static const auto next = fi::Next<int (*)(int, off_t)>("ftruncate");
+extern "C" int PlainFtruncate(int fd, __off_t length) {
+  static const auto next = fi::Next<int (*)(int, __off_t)>("ftruncate");
+  if (fi::ShouldFail(Call::kTruncate, fi::PathOf(fd))) {
+    return -1;
+  }
+  return next(fd, length);
+}
+
+extern "C" int ftruncate64(int fd, __off64_t length) {
+  static const auto next = fi::Next<int (*)(int, __off64_t)>("ftruncate64");
   if (fi::ShouldFail(Call::kTruncate, fi::PathOf(fd))) {
     return -1;
   }
