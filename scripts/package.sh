@@ -5,7 +5,7 @@
 #   bash scripts/package.sh          # steps 13 12 again buildids autopkgtest
 #   bash scripts/package.sh 13       # only the build and checks on Debian 13 (or 12)
 #   bash scripts/package.sh again    # only step 2, against the last Debian 13 build of this tree
-#   bash scripts/package.sh buildids # only step 3
+#   bash scripts/package.sh buildids # only step 3 (BIO_BUILD_IDS=4: four builds, not ten)
 #   bash scripts/package.sh autopkgtest  # only step 4, on the last Debian 13 build of this tree
 #   bash scripts/package.sh roots    # only make the clean roots (CI does so while it tests)
 #
@@ -197,7 +197,7 @@ for step in "${steps[@]}"; do
   case $step in
     12 | 13) rm -rf "$results/debian$step" && WithRoot "$step" Build "$step" "$results/debian$step" ;;
     again) BuiltHere 13 && WithRoot 13 Again 13 "$results/debian13" ;;
-    buildids) WithRoot 13 BuildIds 13 10 ;;
+    buildids) WithRoot 13 BuildIds 13 "${BIO_BUILD_IDS:-10}" ;;
     autopkgtest) BuiltHere 13 && WithRoot 13 Tests 13 "$results/debian13" ;;
     roots) CleanRoot 13 >/dev/null && CleanRoot 12 >/dev/null ;;
     *) echo "No step $step (12, 13, again, buildids, autopkgtest, roots)" >&2; false ;;
