@@ -128,7 +128,8 @@ std::string PlainText(std::int64_t number) {
 }
 
 std::string SignedText(std::int16_t number) {
-  return number < 0 ? PlainText(number) : " " + PlainText(number);
+  std::string text = number < 0 ? std::string() : std::string(1, ' ');
+  return text.append(PlainText(number));
 }
 
 std::string ValueText(double value, std::string_view decimalSeparator) {
