@@ -130,6 +130,11 @@ constexpr auto kControls = [] {
   return rows;
 }();
 
+// A cell's colour when it is not today's: its column's, grey for the weekend.
+Rgb ColumnColor(int cell) {
+  return IsWeekendCell(cell) ? kGrey : kWhite;
+}
+
 }  // namespace
 
 FrmKalender::FrmKalender(Services& services, QWidget* parent)
@@ -183,7 +188,7 @@ void FrmKalender::Form_Activate() {
 
 void FrmKalender::Command1_Click(int index) {
   for (int cell = 0; cell < kCellCount; ++cell) {
-    Label1[cell]->SetBackColor(ToQColor(IsWeekendCell(cell) ? kGrey : kWhite));
+    Label1[cell]->SetBackColor(ToQColor(ColumnColor(cell)));
   }
   CurrentMonth = static_cast<std::int16_t>(index);
   const std::string yearText = VJAHR->Text().toStdString();
@@ -236,9 +241,7 @@ void FrmKalender::MarkToday() {
   const DayNumber today = services_.Today();
   for (int cell = 0; cell < kCellCount; ++cell) {
     const bool isToday = IsTodayCell(Label1[cell]->Caption().toStdString(), CurrentMonth, today);
-    Label1[cell]->SetBackColor(ToQColor(isToday               ? kPaleYellow
-                                        : IsWeekendCell(cell) ? kGrey
-                                                              : kWhite));
+    Label1[cell]->SetBackColor(ToQColor(isToday ? kPaleYellow : ColumnColor(cell)));
   }
 }
 

@@ -113,45 +113,31 @@ std::vector<std::string> RecordedCalls(const std::string& directory) {
 
 // The order that makes a save durable: the file is read first, to see whether it holds the date
 // already; the file's data reaches the disk before its name, and the name before the save is
-// reported done.
+// reported done. Only the exit lists the directory, for leftovers of killed saves; the early save
+// lists nothing.
 TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
-  fault_injection::Record(directory_);
-  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980"));
-  const std::vector<std::string> expected = {
-      "open <dir>/Bio.ini",
-      "close <dir>/Bio.ini",
-      "open <dir>/.",
-      "open <dir>/Bio.ini.save-XXXXXX",
-      "flock <dir>/Bio.ini.save-XXXXXX",
-      "write <dir>/Bio.ini.save-XXXXXX",
-      "fsync <dir>/Bio.ini.save-XXXXXX",
-      "close <dir>/Bio.ini.save-XXXXXX",
-      "rename <dir>/Bio.ini.save-XXXXXX -> <dir>/Bio.ini",
-      "open <dir>/.",
-      "fsync <dir>/.",
-      "close <dir>/.",
-  };
-  EXPECT_EQ(RecordedCalls(directory_), expected);
-}
-
-// The early save lists no directory: only the exit looks for leftovers of killed saves.
-TEST_F(BirthDateSaveFaultsTest, TheEarlySaveListsNoDirectory) {
-  fault_injection::Record(directory_);
-  ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980", SaveMoment::kEarly));
-  const std::vector<std::string> expected = {
-      "open <dir>/Bio.ini",
-      "close <dir>/Bio.ini",
-      "open <dir>/Bio.ini.save-XXXXXX",
-      "flock <dir>/Bio.ini.save-XXXXXX",
-      "write <dir>/Bio.ini.save-XXXXXX",
-      "fsync <dir>/Bio.ini.save-XXXXXX",
-      "close <dir>/Bio.ini.save-XXXXXX",
-      "rename <dir>/Bio.ini.save-XXXXXX -> <dir>/Bio.ini",
-      "open <dir>/.",
-      "fsync <dir>/.",
-      "close <dir>/.",
-  };
-  EXPECT_EQ(RecordedCalls(directory_), expected);
+  for (const SaveMoment moment : {SaveMoment::kExit, SaveMoment::kEarly}) {
+    SCOPED_TRACE(moment == SaveMoment::kExit ? "at the exit" : "early");
+    Put("Bio.ini", kStored);
+    fault_injection::Record(directory_);
+    ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980", moment));
+    std::vector<std::string> expected = {"open <dir>/Bio.ini", "close <dir>/Bio.ini"};
+    if (moment == SaveMoment::kExit) {
+      expected.push_back("open <dir>/.");
+    }
+    expected.insert(expected.end(), {
+                                        "open <dir>/Bio.ini.save-XXXXXX",
+                                        "flock <dir>/Bio.ini.save-XXXXXX",
+                                        "write <dir>/Bio.ini.save-XXXXXX",
+                                        "fsync <dir>/Bio.ini.save-XXXXXX",
+                                        "close <dir>/Bio.ini.save-XXXXXX",
+                                        "rename <dir>/Bio.ini.save-XXXXXX -> <dir>/Bio.ini",
+                                        "open <dir>/.",
+                                        "fsync <dir>/.",
+                                        "close <dir>/.",
+                                    });
+    EXPECT_EQ(RecordedCalls(directory_), expected);
+  }
 }
 
 // A file that holds the date already is read and left alone.
