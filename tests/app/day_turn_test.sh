@@ -43,6 +43,8 @@ mkdir "$work/run"
 export TZ='<+0130>-1:30'
 # libfaketime stands in front of the sanitizer's runtime.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+# Should the program find no display, its output says why.
+export QT_LOGGING_RULES='qt.qpa.*=false;qt.qpa.plugin.warning=true;qt.qpa.xcb.warning=true'
 started=$SECONDS
 (cd "$work/run" && exec faketime -f '@2026-12-13 23:59:35' "$program") >"$work/output" 2>&1 &
 pid=$!
@@ -50,7 +52,11 @@ MainWindow() {
   window=$(xdotool search --onlyvisible --name '^Biorhythmus für Geburtsdatum' | head -n1)
   [[ -n $window ]]
 }
-WaitFor MainWindow || { echo "FAIL: no window: $(cat "$work/output")" >&2; exit 1; }
+WaitFor MainWindow || {
+  echo "FAIL: no window: $(cat "$work/output")" >&2
+  echo "The X server said: $(cat "$work/xvfb.log")" >&2
+  exit 1
+}
 birth_title=$(xdotool getwindowname "$window")
 # A sanitizer build recording whole stacks takes its time to start.
 if ((SECONDS - started > 20)); then

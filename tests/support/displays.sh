@@ -12,15 +12,19 @@ WaitFor() {
 }
 
 # StartXvfb DIR: an X server of the test's own (Xvfb picks a free display number, so parallel
-# tests never meet). Sets xserver to its process and DISPLAY to it; fails if it did not start.
+# tests never meet), its log in DIR/xvfb.log. Sets xserver to its process and DISPLAY to it; fails
+# if it did not start.
+# Without -noreset the server resets whenever its last client leaves, and a program whose
+# connection is still being set up then loses it: a test that polls with xdotool while the
+# program starts would now and then see it fail to find a display.
 StartXvfb() {
   exec 3>"$1/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$1/xvfb.log" 2>&1 &
   # shellcheck disable=SC2034  # for the caller to end
   xserver=$!
   exec 3>&-
   WaitFor test -s "$1/display" || {
-    echo "Xvfb did not start" >&2
+    echo "Xvfb did not start: $(cat "$1/xvfb.log")" >&2
     return 1
   }
   export DISPLAY=":$(head -n1 "$1/display")"
