@@ -6,7 +6,7 @@
 // file that starts with a UTF-16 byte-order mark (FF FE or FE FF) is UTF-16 text: it is read as
 // the 8-bit text Utf16ToLatin1 makes of it.
 //
-// Free of Qt, in the birth-date file's library (bio_birth_date_file) that the main window and
+// Free of Qt, in the birth-date library (bio_birth_date) that the main window and
 // the fuzzers link.
 #pragma once
 
@@ -17,13 +17,6 @@
 namespace bio {
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-inline constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
-inline constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
-
-// UTF-16 text (without its mark) as 8-bit text: each character up to U+00FF as its Latin-1 byte,
-// every other one (a pair of surrogates counts as one, as does a lone surrogate) as '?'. A last
-// odd byte is dropped.
-std::string Utf16ToLatin1(std::string_view bytes, bool bigEndian);
 
 std::vector<std::string> BirthDateItems(std::string_view contents);
 

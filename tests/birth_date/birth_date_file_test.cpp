@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "birth_date/birth_date_items.h"
+#include "birth_date/utf16_text.h"
 #include "tests/support/scratch.h"
 
 namespace bio {
