@@ -1,9 +1,31 @@
-# The version is written once, in the newest entry of debian/changelog ("biorhythmus (1.0.0) …"):
-# the build and the package check read it from there.
-function(bio_changelog_version sourceDir resultVar)
+# The version and its date are written once, in the newest entry of debian/changelog: its first
+# line ("biorhythmus (1.0.0) …") and its trailer (" -- Name <mail>  Sun, 13 Dec 2026 …"). The
+# build, the metadata, the manual page and the package check read them from there.
+function(bio_changelog_release sourceDir versionVar dateVar)
   file(STRINGS "${sourceDir}/debian/changelog" newest LIMIT_COUNT 1)
   if(NOT newest MATCHES "^biorhythmus \\(([0-9]+(\\.[0-9]+)*)\\) ")
     message(FATAL_ERROR "No version in the first line of ${sourceDir}/debian/changelog")
   endif()
-  set(${resultVar} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(${versionVar} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+
+  file(STRINGS "${sourceDir}/debian/changelog" trailer REGEX "^ -- " LIMIT_COUNT 1)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  if(NOT trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "No date in the newest entry's trailer of ${sourceDir}/debian/changelog")
+  endif()
+  set(day ${CMAKE_MATCH_1})
+  set(year ${CMAKE_MATCH_3})
+  list(FIND months "${CMAKE_MATCH_2}" month)
+  if(month LESS 0)
+    message(FATAL_ERROR "No month ${CMAKE_MATCH_2} in ${sourceDir}/debian/changelog's trailer")
+  endif()
+  math(EXPR month "${month} + 1")
+  string(LENGTH "${day}" dayDigits)
+  if(dayDigits EQUAL 1)
+    set(day 0${day})
+  endif()
+  if(month LESS 10)
+    set(month 0${month})
+  endif()
+  set(${dateVar} "${year}-${month}-${day}" PARENT_SCOPE)
 endfunction()

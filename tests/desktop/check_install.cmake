@@ -1,6 +1,7 @@
 # Installs the build into a scratch DESTDIR, as dh_auto_install does for the package, and checks
 # that a desktop finds everything there (desktop_tree.cmake). Run with -P; BUILD_DIR, DESTDIR,
-# PREFIX, BINDIR, DATADIR, MANDIR, APP_ID, ICON_SIZES and VERSION are passed by the test.
+# PREFIX, BINDIR, DATADIR, MANDIR, APP_ID, ICON_SIZES, VERSION and RELEASE_DATE are passed by the
+# test.
 include(${CMAKE_CURRENT_LIST_DIR}/desktop_tree.cmake)
 file(REMOVE_RECURSE "${DESTDIR}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DESTDIR} ${CMAKE_COMMAND} --install

@@ -2,7 +2,7 @@
 # /usr in the package) holds what a desktop needs to find the program: the program, the desktop
 # entry and metadata naming each other, every icon at its pixel size, and the manual page MANPAGE
 # (relative to ROOT). Appends each shortfall as a line to RESULT_VAR. Reads BINDIR, DATADIR,
-# APP_ID, ICON_SIZES and VERSION from the caller.
+# APP_ID, ICON_SIZES, VERSION and RELEASE_DATE from the caller.
 function(check_desktop_tree root manPage resultVar)
   set(shortfalls)
   set(desktopEntry ${DATADIR}/applications/${APP_ID}.desktop)
@@ -49,12 +49,13 @@ function(check_desktop_tree root manPage resultVar)
     file(READ "${root}/${metainfo}" metainfoText)
     string(FIND "${metainfoText}" "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
            launchable)
-    string(FIND "${metainfoText}" "<release version=\"${VERSION}\"" release)
+    string(FIND "${metainfoText}" "<release version=\"${VERSION}\" date=\"${RELEASE_DATE}\""
+           release)
     if(launchable EQUAL -1)
       string(APPEND shortfalls "\n  metadata does not launch ${APP_ID}.desktop")
     endif()
     if(release EQUAL -1)
-      string(APPEND shortfalls "\n  metadata has no release entry for version ${VERSION}")
+      string(APPEND shortfalls "\n  metadata has no release entry for ${VERSION} of ${RELEASE_DATE}")
     endif()
   endif()
   set(${resultVar} "${${resultVar}}${shortfalls}" PARENT_SCOPE)
