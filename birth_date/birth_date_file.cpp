@@ -76,9 +76,9 @@ std::optional<std::string> FoundName(int directory) {
 // A name followed to a regular file (`base` in `parent`), or to something else.
 struct Resolved {
   enum class Outcome {
-    kAbsent,   // nothing of that name, and no link on the way
+    kAbsent,   // nothing of that name, or a link to a missing name in a directory that is there
     kFile,     // a regular file
-    kOther,    // no regular file: a directory, device, FIFO, socket, or a link to none
+    kOther,    // no regular file: a directory, device, FIFO, socket, or a link that reaches none
     kRefused,  // a link the rule for shared directories refuses
     kFailed,   // a step failed (a directory that may not be searched, an I/O error)
   };

@@ -34,10 +34,11 @@ inline constexpr int kMaxBirthDateLinks = Walked::kMaxLinks;
 
 struct StoredBirthDate {
   enum class Kind {
-    kAbsent,      // no file of that name
+    kAbsent,      // no file of that name, or a link to a missing file: one may be made
     kRead,        // `contents` holds the whole file
     kUnreadable,  // a regular file that could not be read, or one over the size bound
-    kNotAFile,    // a directory, device, FIFO or socket of that name, or a link to none
+    kNotAFile,    // a directory, device, FIFO or socket of that name, or a link that reaches
+                  // none (into a missing directory, or a loop)
     kUnsafeLink,  // a link that another user placed in a shared directory: never followed
   };
   Kind kind = Kind::kAbsent;

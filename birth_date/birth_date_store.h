@@ -10,15 +10,16 @@
 // The rules:
 // - Loading saves nothing, and neither does a run in which the box never changed: a file that
 //   exists keeps its bytes, whatever they are (several items, other bytes around the date, an
-//   encoding or text the box cannot show), and only a missing file is made, with the box's date.
+//   encoding or text the box cannot show), and only a missing file is made, with the box's date:
+//   where the name is a link to a missing file, that file, behind the link.
 // - An accepted date is saved when it differs from the date the next start would show: the
 //   one shown after loading, or the last one saved. Nothing is saved while loading.
 // - Once the box has changed, the exit writes its text, whatever it holds. A file that already
 //   holds that text is left as it is, and the save is done. The file is compared as it is at
 //   the exit, so the last copy of the program to end wins.
-// - A name that is no regular file (a directory, device, FIFO, a link to none) or a link that
-//   another user placed in a shared directory is never replaced: every save that would write
-//   fails.
+// - A name that is no regular file (a directory, device, FIFO, a link into a missing directory
+//   or a loop) or a link that another user placed in a shared directory is never replaced: every
+//   save that would write fails.
 // - A file the user may not write is never replaced either; where the directory will not take
 //   a new file, only the exit writes the file in place, since only the exit tells the user of a
 //   failure.

@@ -86,9 +86,10 @@ class Walk {
         if (errno != ENOENT) {
           return End(Outcome::kFailed);
         }
-        // Only a last name reached without a link may be made anew.
+        // A missing last name may be made anew, as open() with O_CREAT makes it, also where a
+        // link led there; a missing directory on the way leaves nowhere to make it.
         walked_.base = component;
-        return End(links_ == 0 && pending_.empty() ? Outcome::kAbsent : Outcome::kNone);
+        return End(pending_.empty() ? Outcome::kAbsent : Outcome::kNone);
       }
       if (S_ISLNK(status.st_mode)) {
         if (++links_ > Walked::kMaxLinks) {

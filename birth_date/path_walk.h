@@ -25,10 +25,11 @@ namespace bio {
 
 struct Walked {
   enum class Outcome {
-    kAbsent,   // the last component is missing, and no link led there
+    kAbsent,   // the last component is missing from a directory that is there (`parent`),
+               // reached through links or not: a new file may be made under `base`
     kFound,    // something is there: `status` tells what
-    kNone,     // nothing is reached: a missing directory, a dangling link, a loop, a file
-               // where a directory must be
+    kNone,     // nothing is reached: a missing directory, a loop, a file where a directory
+               // must be, a missing name that must be a directory (a trailing slash)
     kRefused,  // a link the rule for shared directories refuses
     kFailed,   // a step failed (a directory that may not be searched, an I/O error)
   };

@@ -214,9 +214,24 @@ TEST(BirthDateEntryTest, IsReadOnlyWhenARegularFileWithinTheBound) {
          ASSERT_EQ(symlink("/dev/zero", (directory + "/Bio.ini").c_str()), 0);
        },
        Kind::kNotAFile, ""},
-      {"LinkToNothing",
+      {"LinkToAMissingFile",
        [](const std::string& directory) {
          ASSERT_EQ(symlink("missing", (directory + "/Bio.ini").c_str()), 0);
+       },
+       Kind::kAbsent, ""},
+      {"LinkIntoAMissingDirectory",
+       [](const std::string& directory) {
+         ASSERT_EQ(symlink("missing/Bio.ini", (directory + "/Bio.ini").c_str()), 0);
+       },
+       Kind::kNotAFile, ""},
+      {"LinkToAMissingDirectory",
+       [](const std::string& directory) {
+         ASSERT_EQ(symlink("missing/", (directory + "/Bio.ini").c_str()), 0);
+       },
+       Kind::kNotAFile, ""},
+      {"LinkLoop",
+       [](const std::string& directory) {
+         ASSERT_EQ(symlink("Bio.ini", (directory + "/Bio.ini").c_str()), 0);
        },
        Kind::kNotAFile, ""},
   };

@@ -297,9 +297,9 @@ TEST(BirthDateStoreTest, ANameThatIsNoRegularFileIsNeverReplaced) {
       {"Fifo", Fifo},
       {"Directory",
        [](const Scratch& scratch) { ASSERT_EQ(mkdir(scratch.Path("Bio.ini").c_str(), 0700), 0); }},
-      {"LinkToNothing",
+      {"LinkIntoAMissingDirectory",
        [](const Scratch& scratch) {
-         ASSERT_EQ(symlink("missing", scratch.Path("Bio.ini").c_str()), 0);
+         ASSERT_EQ(symlink("missing/Bio.ini", scratch.Path("Bio.ini").c_str()), 0);
        }},
   };
   for (const auto& [name, make] : kCases) {
@@ -318,6 +318,32 @@ TEST(BirthDateStoreTest, ANameThatIsNoRegularFileIsNeverReplaced) {
     EXPECT_FALSE(store.SaveAccepted());
     EXPECT_EQ(Inode(scratch, "Bio.ini"), before);
     EXPECT_EQ(scratch.Names(), "Bio.ini");
+  }
+}
+
+// A link to a file not made yet, as a user sets one up before the first start: the file is made
+// behind it, in the folder it names, by the first save, whether at once or at the exit, as the
+// kernel's open() with O_CREAT makes it; the link stays.
+TEST(BirthDateStoreTest, ALinkToAMissingFileHasItMadeBehindIt) {
+  for (const bool atOnce : {true, false}) {
+    SCOPED_TRACE(atOnce ? "saved at once" : "saved at the exit");
+    const Scratch scratch;
+    ASSERT_EQ(mkdir(scratch.Path("dates").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("dates/stored.ini", scratch.Path("Bio.ini").c_str()), 0);
+    BirthDateStore store(scratch.directory_);
+    EXPECT_EQ(store.Load(), Texts{std::string(kDefaultBirthDate)});
+    store.Loaded(std::string(kDefaultBirthDate));
+    EXPECT_EQ(store.Found(), Kind::kAbsent);
+    EXPECT_TRUE(store.SaveNeeded());
+    store.Change("24.03.1975");
+    EXPECT_TRUE(atOnce ? store.SaveAccepted() : store.Save());
+    EXPECT_FALSE(store.Failed());
+    EXPECT_EQ(scratch.Get("dates/stored.ini"), "24.03.1975\r\n");
+    struct stat status {};
+    ASSERT_EQ(lstat(scratch.Path("Bio.ini").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(scratch.Names(), "Bio.ini, dates");
+    EXPECT_EQ(Scratch::NamesIn(scratch.Path("dates")), "stored.ini");
   }
 }
 

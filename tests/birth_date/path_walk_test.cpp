@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ostream>
 #include <random>
@@ -152,6 +153,38 @@ Reached ByTheWalk(int root, const std::string& name) {
   return {true, walked.status.st_dev, walked.status.st_ino};
 }
 
+// Where open() with O_CREAT makes a file for a name that reaches none: that file's inode, and
+// the path /proc gives it, to remove it again; nothing where it makes none.
+struct Made {
+  Reached file;
+  std::string path;
+};
+
+Made MadeByTheKernelsOpen(int root, const std::string& name) {
+  const int fd = openat(root, name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return {};
+  }
+  struct stat status {};
+  std::string path(PATH_MAX, '\0');
+  const ssize_t count =
+      readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
+  path.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  const bool made = fstat(fd, &status) == 0;
+  close(fd);
+  return {made ? Reached{true, status.st_dev, status.st_ino} : Reached{}, path};
+}
+
+// What stands where the walk would make a new file, once the kernel has made its own.
+Reached WhereTheWalkMakes(const Walked& walked) {
+  struct stat status {};
+  if (walked.outcome != Walked::Outcome::kAbsent ||
+      fstatat(walked.parent, walked.base.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return {};
+  }
+  return {true, status.st_dev, status.st_ino};
+}
+
 TEST(PathWalkTest, ReachesWhatTheKernelReachesInRandomTrees) {
   const unsigned seed = Seed();
   std::mt19937 random(seed);
@@ -163,6 +196,7 @@ TEST(PathWalkTest, ReachesWhatTheKernelReachesInRandomTrees) {
   int walked = 0;
   int found = 0;
   int foundThroughALink = 0;
+  int madeThroughALink = 0;
   for (int tree = 0; tree < kTrees; ++tree) {
     const std::string root = above + "/trees/" + std::to_string(tree);
     ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
@@ -177,18 +211,35 @@ TEST(PathWalkTest, ReachesWhatTheKernelReachesInRandomTrees) {
           << (kernel.found ? "reaches an inode" : "reaches none") << ") in:\n"
           << made.Description();
       ++walked;
+      struct stat status {};
+      const bool link = lstat((root + "/" + name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
       if (kernel.found) {
         ++found;
-        struct stat status {};
-        foundThroughALink +=
-            lstat((root + "/" + name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+        foundThroughALink += link;
+        continue;
       }
+      // A name that reaches nothing: where a save would make the file. The walk goes first,
+      // before the kernel's file is there; that file is removed again at once.
+      const Walked walk = WalkPath(held.get(), name);
+      const Made byTheKernel = MadeByTheKernelsOpen(held.get(), name);
+      const Reached byTheWalk = WhereTheWalkMakes(walk);
+      if (byTheKernel.file.found) {
+        ASSERT_EQ(unlink(byTheKernel.path.c_str()), 0) << byTheKernel.path;
+      }
+      ASSERT_EQ(byTheWalk, byTheKernel.file)
+          << "seed " << seed << ", tree " << tree << ", making \"" << name << "\" (the kernel "
+          << (byTheKernel.file.found ? "makes " + byTheKernel.path : std::string("makes none"))
+          << ") in:\n"
+          << made.Description();
+      madeThroughALink += byTheKernel.file.found && link;
     }
   }
-  // The trees are worth their time: both outcomes, and many names reached through links.
+  // The trees are worth their time: both outcomes, many names reached through links, and new
+  // files made behind links.
   EXPECT_GT(found, walked / 5);
   EXPECT_LT(found, walked * 4 / 5);
   EXPECT_GT(foundThroughALink, walked / 20);
+  EXPECT_GT(madeThroughALink, walked / 100);
 }
 
 using Texts = std::vector<std::string>;
