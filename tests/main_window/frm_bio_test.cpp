@@ -965,6 +965,10 @@ void FrmBioTest::exitSavesTheBirthDate() {
 }
 
 void FrmBioTest::exitTellsWhenTheBirthDateCannotBeSaved() {
+  // A folder named in several scripts, as users name theirs.
+  const QString folder = QStringLiteral("Geburtstage – 生日 – дни рождения – ימי הולדת");
+  QVERIFY(QDir().mkdir(folder));
+  QVERIFY(QDir::setCurrent(folder));
   QVERIFY(QDir().mkdir(QStringLiteral("Bio.ini")));
   Start();
   // The file is named through the directory the program started in and holds, wherever the
