@@ -8,8 +8,8 @@
 // the one read and written. Only a regular file of at most kMaxBirthDateFileSize bytes is read
 // or replaced: a directory, device, FIFO or socket of that name (or a link to one, or one that
 // reaches none) is never opened, never replaced. A link to a missing file in a folder that is
-// there has that file made by a save, as open() with O_CREAT makes it. How a save keeps the date whole is told in the README ("How
-// the birth date is kept safe").
+// there has that file made by a save, as open() with O_CREAT makes it. How a save keeps the date
+// whole is told in the README ("How the birth date is kept safe").
 //
 // Standard library and POSIX only, in a library of its own (bio_birth_date) with the item
 // splitting and the store, which the main window and the fuzz targets link.

@@ -6,8 +6,8 @@
 // file that starts with a UTF-16 byte-order mark (FF FE or FE FF) is UTF-16 text: it is read as
 // the 8-bit text Utf16ToLatin1 makes of it.
 //
-// Free of Qt, in the birth-date library (bio_birth_date) that the main window and
-// the fuzzers link.
+// Free of Qt, in the birth-date library (bio_birth_date) that the main window and the fuzzers
+// link.
 #pragma once
 
 #include <string>
