@@ -325,7 +325,7 @@ bool FrmBio::Compute() {
 
 // A refused Compute, as the model words it.
 void FrmBio::ShowRefusal(ComputeOutcome outcome) {
-  services_.MsgBox(ToQString(MessageOf(outcome)), ToQString(kComputeMessageTitle));
+  services_.MsgBox(ToQString(MessageOf(outcome)));
 }
 
 void FrmBio::ShowDayValues(const std::string& dayValuesLine) {

@@ -44,9 +44,6 @@ struct BioState {
 
 enum class ComputeOutcome { Computed, InvalidDate, TargetNotLater };
 
-// Title of the message boxes that report a refused Compute.
-inline constexpr std::string_view kComputeMessageTitle = "Bio-Fehlernachricht !";
-
 // The message for a refused Compute; empty for Computed.
 std::string_view MessageOf(ComputeOutcome outcome);
 

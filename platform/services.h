@@ -33,10 +33,9 @@ class Services {
   // Today's date in the local time zone.
   DayNumber Today() { return Now().day; }
 
-  // Shows `text` in a modal box with an OK button and no icon; returns when it is closed.
-  void MsgBox(const QString& text, const QString& title = QString::fromUtf8(kMessageTitle)) {
-    ShowMessage(title, text);
-  }
+  // Shows `text` in a modal box titled kMessageTitle, with an OK button and no icon; returns when
+  // it is closed.
+  void MsgBox(const QString& text) { ShowMessage(QString::fromUtf8(kMessageTitle), text); }
 
   // A job on the default printer, or nothing with the reason in `error` (German, for the user).
   virtual std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) = 0;

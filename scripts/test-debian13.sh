@@ -20,8 +20,8 @@ fi
 
 source scripts/debian-roots.sh
 
-# RunSuite STAGES: the project as it is in this working tree in /project, where a file is copied only
-# when its content differs, and then takes the time of copying, so the build there rebuilds
+# RunSuite STAGES: the project as it is in this working tree in /project, where a file is copied
+# only when its content differs, and then takes the time of copying, so the build there rebuilds
 # exactly what changed; files gone from the tree go there too. Then the project's own setup
 # installs the packages, as on any fresh Debian 13 machine, and the test command runs.
 RunSuite() {

@@ -153,6 +153,13 @@ struct EntryCase {
   std::string contents;
 };
 
+// Makes the name a link to `target`.
+std::function<void(const std::string& directory)> LinkTo(std::string target) {
+  return [target](const std::string& directory) {
+    ASSERT_EQ(symlink(target.c_str(), (directory + "/Bio.ini").c_str()), 0);
+  };
+}
+
 void MakeFifo(const std::string& directory) {
   ASSERT_EQ(mkfifo((directory + "/Bio.ini").c_str(), 0600), 0);
 }
@@ -209,31 +216,11 @@ TEST(BirthDateEntryTest, IsReadOnlyWhenARegularFileWithinTheBound) {
          close(fd);
        },
        Kind::kNotAFile, ""},
-      {"LinkToDevZero",
-       [](const std::string& directory) {
-         ASSERT_EQ(symlink("/dev/zero", (directory + "/Bio.ini").c_str()), 0);
-       },
-       Kind::kNotAFile, ""},
-      {"LinkToAMissingFile",
-       [](const std::string& directory) {
-         ASSERT_EQ(symlink("missing", (directory + "/Bio.ini").c_str()), 0);
-       },
-       Kind::kAbsent, ""},
-      {"LinkIntoAMissingDirectory",
-       [](const std::string& directory) {
-         ASSERT_EQ(symlink("missing/Bio.ini", (directory + "/Bio.ini").c_str()), 0);
-       },
-       Kind::kNotAFile, ""},
-      {"LinkToAMissingDirectory",
-       [](const std::string& directory) {
-         ASSERT_EQ(symlink("missing/", (directory + "/Bio.ini").c_str()), 0);
-       },
-       Kind::kNotAFile, ""},
-      {"LinkLoop",
-       [](const std::string& directory) {
-         ASSERT_EQ(symlink("Bio.ini", (directory + "/Bio.ini").c_str()), 0);
-       },
-       Kind::kNotAFile, ""},
+      {"LinkToDevZero", LinkTo("/dev/zero"), Kind::kNotAFile, ""},
+      {"LinkToAMissingFile", LinkTo("missing"), Kind::kAbsent, ""},
+      {"LinkIntoAMissingDirectory", LinkTo("missing/Bio.ini"), Kind::kNotAFile, ""},
+      {"LinkToAMissingDirectory", LinkTo("missing/"), Kind::kNotAFile, ""},
+      {"LinkLoop", LinkTo("Bio.ini"), Kind::kNotAFile, ""},
   };
   for (const EntryCase& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -4,9 +4,9 @@
 # links, the package that ships it on this release, and for every face the program asks for, the
 # package its file comes from, next to Qt's German texts and Wayland platform recommended; its
 # -dbgsym package holding the program's debug information; the copyright file in Debian's
-# machine-readable form with the licence and the copyright holder of LICENSE; the AppStream validator's verdict on the
-# installed metadata; and lintian's verdict on the .changes
-# (source and binaries, pedantic and informational tags shown): no error, no warning.
+# machine-readable form with the licence and the copyright holder of LICENSE; the AppStream
+# validator's verdict on the installed metadata; and lintian's verdict on the .changes (source
+# and binaries, pedantic and informational tags shown): no error, no warning.
 # Run with -P; CHANGES (the .changes file), SOURCE_DIR (the unpacked source) and WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/desktop_tree.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/appstream_findings.cmake)
