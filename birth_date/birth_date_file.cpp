@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,9 @@
 namespace bio {
 namespace {
 
-constexpr std::string_view kTemporaryInfix = ".save-";
+// The temporary file is named after the file's usual name whatever name the links lead to, so
+// that any name the system takes can be saved.
+constexpr std::string_view kTemporaryPrefix = "Bio.ini.save-";
 constexpr std::string_view kSuffixCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kSuffixLength = 6;
@@ -73,51 +76,17 @@ std::optional<std::string> FoundName(int directory) {
   return std::nullopt;
 }
 
-// A name followed to a regular file (`base` in `parent`), or to something else.
-struct Resolved {
-  enum class Outcome {
-    kAbsent,   // nothing of that name, or a link to a missing name in a directory that is there
-    kFile,     // a regular file
-    kOther,    // no regular file: a directory, device, FIFO, socket, or a link that reaches none
-    kRefused,  // a link the rule for shared directories refuses
-    kFailed,   // a step failed (a directory that may not be searched, an I/O error)
-  };
-  Outcome outcome = Outcome::kFailed;
-  Descriptor held;
-  int parent = -1;
-  std::string base;
-  struct stat status {};
-};
+using Outcome = Walked::Outcome;
 
-Resolved Resolve(int directory, const std::string& name) {
-  using Outcome = Resolved::Outcome;
-  Walked walked = WalkPath(directory, name);
-  Resolved resolved{Outcome::kFailed, std::move(walked.held), walked.parent, std::move(walked.base),
-                    walked.status};
-  switch (walked.outcome) {
-    case Walked::Outcome::kAbsent:
-      resolved.outcome = Outcome::kAbsent;
-      break;
-    case Walked::Outcome::kFound:
-      resolved.outcome = S_ISREG(walked.status.st_mode) && !resolved.base.empty() ? Outcome::kFile
-                                                                                  : Outcome::kOther;
-      break;
-    case Walked::Outcome::kNone:
-      resolved.outcome = Outcome::kOther;
-      break;
-    case Walked::Outcome::kRefused:
-      resolved.outcome = Outcome::kRefused;
-      break;
-    case Walked::Outcome::kFailed:
-      resolved.outcome = Outcome::kFailed;
-      break;
-  }
-  return resolved;
+// Whether a walk ended on a regular file, which `base` names in `parent`.
+bool IsFile(const Walked& walked) {
+  return walked.outcome == Outcome::kFound && S_ISREG(walked.status.st_mode) &&
+         !walked.base.empty();
 }
 
-// Opens the regular file a name resolved to, without following a link and without blocking,
-// should it have been replaced by one or by a FIFO since it was looked at.
-Descriptor OpenFile(const Resolved& file, int access) {
+// Opens the regular file a walk ended on, without following a link and without blocking, should
+// it have been replaced by one or by a FIFO since it was looked at.
+Descriptor OpenFile(const Walked& file, int access) {
   Descriptor opened(
       openat(file.parent, file.base.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
@@ -169,14 +138,11 @@ bool Sync(int fd) {
   return fsync(fd) == 0 || errno == EINVAL;
 }
 
-bool IsTemporaryName(std::string_view name, std::string_view base) {
-  if (name.size() != base.size() + kTemporaryInfix.size() + kSuffixLength ||
-      !name.starts_with(base) ||
-      name.substr(base.size(), kTemporaryInfix.size()) != kTemporaryInfix) {
-    return false;
-  }
-  return name.substr(name.size() - kSuffixLength).find_first_not_of(kSuffixCharacters) ==
-         std::string_view::npos;
+bool IsTemporaryName(std::string_view name) {
+  return name.size() == kTemporaryPrefix.size() + kSuffixLength &&
+         name.starts_with(kTemporaryPrefix) &&
+         name.substr(name.size() - kSuffixLength).find_first_not_of(kSuffixCharacters) ==
+             std::string_view::npos;
 }
 
 // Removes the temporary files of saves that never finished. A save holds a lock on its file
@@ -184,9 +150,9 @@ bool IsTemporaryName(std::string_view name, std::string_view base) {
 // so a temporary file that can be locked belongs to no running save (one locked here the moment
 // after its save created it is made anew by that save, see CreateTemporary). A file system
 // without locks keeps its leftovers.
-void RemoveLeftovers(int directory, std::string_view base) {
+void RemoveLeftovers(int directory) {
   for (const std::string& name : EntryNames(directory)) {
-    if (!IsTemporaryName(name, base)) {
+    if (!IsTemporaryName(name)) {
       continue;
     }
     struct stat status {};
@@ -212,14 +178,14 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// Creates and locks a new temporary file "<base>.save-XXXXXX" in `directory`, and names it in
+// Creates and locks a new temporary file "Bio.ini.save-XXXXXX" in `directory`, and names it in
 // `name`. Another save may have found it unlocked in the moment between creating and locking
 // and removed it as a leftover; the lock waits for that removal, and a file no longer linked is
 // replaced by a new one. Where locks are missing, the file stays unlocked. On failure errno
 // tells why.
-Descriptor CreateTemporary(int directory, std::string_view base, std::string& name) {
+Descriptor CreateTemporary(int directory, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = std::string(base) + std::string(kTemporaryInfix) + RandomSuffix();
+    name = std::string(kTemporaryPrefix) + RandomSuffix();
     Descriptor file(openat(directory, name.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid()) {
@@ -248,24 +214,12 @@ bool SyncDirectory(int directory, int renamedFile) {
   return Sync(entries.get());
 }
 
-// The errors with which a directory refuses a new file, though a file in it may be writable.
-bool RefusesNewFiles(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
-}
-
-// The errors with which a directory refuses to let a file be replaced, though it may be
-// writable: a sticky directory and a file of another user's, or a file mounted on the name.
-bool RefusesReplacing(int error) {
-  return error == EPERM || error == EBUSY;
-}
-
-// Writes `contents` over the file's `old` bytes, for a directory that will not take a new file.
-// Never creates the file, never follows a link. The new bytes go over the old from the start,
-// blanks after them up to the old length, so that at every step the file reads as the old date
-// or the new one: before the write the old, after it the new line followed by blanks, which
-// read as nothing. Only once that is synced is the file cut to its new length and synced again.
-// A write that fails part way is undone with the old bytes.
-bool WriteInPlace(const Resolved& file, std::string_view contents, std::string_view old) {
+// Writes `contents` over the file's `old` bytes. Never creates the file, never follows a link.
+// The new bytes go over the old from the start, blanks after them up to the old length, so that
+// a reader sees the old date before the write and the new line followed by blanks, which read as
+// nothing, after it; the file is never empty. Only once that is synced is the file cut to its
+// new length and synced again. A write that fails part way is undone with the old bytes.
+bool WriteInPlace(const Walked& file, std::string_view contents, std::string_view old) {
   Descriptor opened = OpenFile(file, O_WRONLY);
   if (!opened.valid()) {
     return false;
@@ -282,14 +236,103 @@ bool WriteInPlace(const Resolved& file, std::string_view contents, std::string_v
          Sync(opened.get()) && opened.Close();
 }
 
-// The whole file as it is now.
-std::optional<std::string> Current(const Resolved& file) {
+// What a save finds in the file: its bytes, where they could be read, and whether it has
+// extended attributes (an ACL is one), which a new file would not carry. A file that cannot be
+// opened counts as having them.
+struct Present {
+  std::optional<std::string> bytes;
+  bool extended = true;
+};
+
+Present Look(const Walked& file) {
+  Present present;
   const Descriptor opened = OpenFile(file, O_RDONLY);
-  std::string current;
-  if (!opened.valid() || !ReadBounded(opened.get(), current)) {
-    return std::nullopt;
+  if (!opened.valid()) {
+    return present;
   }
-  return current;
+  const ssize_t names = flistxattr(opened.get(), nullptr, 0);
+  present.extended = names > 0 || (names < 0 && errno != ENOTSUP);
+  std::string bytes;
+  if (ReadBounded(opened.get(), bytes)) {
+    present.bytes = std::move(bytes);
+  }
+  return present;
+}
+
+// The kernel's rule for files in shared directories (fs.protected_regular at its strictest),
+// held whatever that setting says: in a sticky directory that others than its owner may write,
+// a file that belongs neither to the user nor to the directory's owner is not written.
+bool AnotherUsersInASharedDirectory(const struct stat& file, const struct stat& directory) {
+  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
+         file.st_uid != geteuid() && file.st_uid != directory.st_uid;
+}
+
+// Whether a new file renamed over the old one would keep all the user set up: the directory
+// takes a new file, no other file system is mounted on the name, the file has no other hard
+// link, no extended attributes, and the owner and group a new file gets (its mode the save
+// gives it).
+bool ReplacingKeepsAll(const Walked& file, const struct stat& directory, const Present& present) {
+  const gid_t newGroup = (directory.st_mode & S_ISGID) != 0 ? directory.st_gid : getegid();
+  struct statx mount {};
+  const bool mountedOn =
+      statx(file.parent, file.base.c_str(), AT_SYMLINK_NOFOLLOW, 0, &mount) != 0 ||
+      (mount.stx_attributes_mask & mount.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  return faccessat(file.parent, ".", W_OK | X_OK, AT_EACCESS) == 0 && !mountedOn &&
+         file.status.st_nlink == 1 && file.status.st_uid == geteuid() &&
+         file.status.st_gid == newGroup && !present.extended;
+}
+
+enum class SaveWay {
+  kReplace,  // a new file, synced and renamed over the name
+  kInPlace,  // the new bytes over the old, in the file itself
+  kNone,     // not at all
+};
+
+// How a save writes the file, the one rule the README tells ("How the birth date is kept
+// safe"). A missing file is made. Another user's file in a shared directory, and a file the user
+// may not write, are never written. A file is replaced where that keeps all the user set up;
+// otherwise the exit, which tells the user of a failure, writes it in place, where its old bytes
+// could be read to undo a failed write. The early save is silent, so it never writes in place.
+SaveWay ChooseSaveWay(const Walked& target, const Present& present, SaveMoment moment) {
+  if (target.outcome == Outcome::kAbsent) {
+    return SaveWay::kReplace;
+  }
+  struct stat directory {};
+  if (fstatat(target.parent, "", &directory, AT_EMPTY_PATH) != 0 ||
+      AnotherUsersInASharedDirectory(target.status, directory) ||
+      faccessat(target.parent, target.base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    return SaveWay::kNone;
+  }
+  if (ReplacingKeepsAll(target, directory, present)) {
+    return SaveWay::kReplace;
+  }
+  return moment == SaveMoment::kExit && present.bytes ? SaveWay::kInPlace : SaveWay::kNone;
+}
+
+// Writes `contents` to a new file beside the name (or the file it replaces), syncs it, renames
+// it over the name and syncs the directory. Only the exit lists the directory for leftovers.
+bool Replace(const Walked& target, std::string_view contents, SaveMoment moment) {
+  if (moment == SaveMoment::kExit) {
+    RemoveLeftovers(target.parent);
+  }
+  std::string temporary;
+  Descriptor file = CreateTemporary(target.parent, temporary);
+  if (!file.valid()) {
+    return false;
+  }
+  if (target.outcome == Outcome::kFound) {
+    // Keeps the file's permissions; a file system without them (FAT) loses nothing by refusing.
+    fchmod(file.get(), target.status.st_mode & 07777);
+  }
+  // The lock belongs to the open file, not to a descriptor: this second one keeps it while the
+  // first is closed (which still reports a write the file system failed late), past the rename.
+  const Descriptor locked(fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+  if (!WriteAll(file.get(), contents) || !Sync(file.get()) || !file.Close() ||
+      renameat(target.parent, temporary.c_str(), target.parent, target.base.c_str()) != 0) {
+    unlinkat(target.parent, temporary.c_str(), 0);
+    return false;
+  }
+  return SyncDirectory(target.parent, locked.get());
 }
 
 }  // namespace
@@ -300,18 +343,14 @@ Descriptor OpenBirthDateDirectory(const std::string& path) {
 
 StoredBirthDate ReadBirthDateFile(int directory) {
   using Kind = StoredBirthDate::Kind;
-  using Outcome = Resolved::Outcome;
   StoredBirthDate stored;
   if (std::optional<std::string> name = FoundName(directory)) {
     stored.name = *name;
   }
-  const Resolved file = Resolve(directory, stored.name);
+  const Walked file = WalkPath(directory, stored.name);
   switch (file.outcome) {
     case Outcome::kAbsent:
       stored.kind = Kind::kAbsent;
-      return stored;
-    case Outcome::kOther:
-      stored.kind = Kind::kNotAFile;
       return stored;
     case Outcome::kRefused:
       stored.kind = Kind::kUnsafeLink;
@@ -319,8 +358,13 @@ StoredBirthDate ReadBirthDateFile(int directory) {
     case Outcome::kFailed:
       stored.kind = Kind::kUnreadable;
       return stored;
-    case Outcome::kFile:
+    case Outcome::kNone:
+    case Outcome::kFound:
       break;
+  }
+  if (!IsFile(file)) {
+    stored.kind = Kind::kNotAFile;
+    return stored;
   }
   const Descriptor opened = OpenFile(file, O_RDONLY);
   if (!opened.valid() || static_cast<std::size_t>(file.status.st_size) > kMaxBirthDateFileSize ||
@@ -335,54 +379,25 @@ StoredBirthDate ReadBirthDateFile(int directory) {
 
 bool WriteBirthDateFile(int directory, const std::string& name, std::string_view text,
                         SaveMoment moment) {
-  using Outcome = Resolved::Outcome;
-  const Resolved target = Resolve(directory, name);
-  if (target.outcome != Outcome::kFile && target.outcome != Outcome::kAbsent) {
+  const Walked target = WalkPath(directory, name);
+  if (!IsFile(target) && target.outcome != Outcome::kAbsent) {
     return false;
   }
   std::string contents(text);
   contents += "\r\n";
-  const bool exists = target.outcome == Outcome::kFile;
-  std::optional<std::string> old;
-  if (exists) {
-    old = Current(target);
-    if (old == contents) {
-      return true;
-    }
+  const Present present = IsFile(target) ? Look(target) : Present{};
+  if (present.bytes == contents) {
+    return true;
   }
-  if (exists &&
-      faccessat(target.parent, target.base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-    return false;
+  switch (ChooseSaveWay(target, present, moment)) {
+    case SaveWay::kReplace:
+      return Replace(target, contents, moment);
+    case SaveWay::kInPlace:
+      return WriteInPlace(target, contents, *present.bytes);
+    case SaveWay::kNone:
+      break;
   }
-  // Only a save in place needs the old bytes (to undo a failed write), and only the exit,
-  // which tells the user of a failure, writes in place.
-  const bool mayWriteInPlace = exists && old && moment == SaveMoment::kExit;
-  if (moment == SaveMoment::kExit) {
-    RemoveLeftovers(target.parent, target.base);
-  }
-
-  std::string temporary;
-  Descriptor file = CreateTemporary(target.parent, target.base, temporary);
-  if (!file.valid()) {
-    return mayWriteInPlace && RefusesNewFiles(errno) && WriteInPlace(target, contents, *old);
-  }
-  if (exists) {
-    // Keeps the file's permissions; a file system without them (FAT) loses nothing by refusing.
-    fchmod(file.get(), target.status.st_mode & 07777);
-  }
-  // The lock belongs to the open file, not to a descriptor: this second one keeps it while the
-  // first is closed (which still reports a write the file system failed late), past the rename.
-  const Descriptor locked(fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
-  if (!WriteAll(file.get(), contents) || !Sync(file.get()) || !file.Close()) {
-    unlinkat(target.parent, temporary.c_str(), 0);
-    return false;
-  }
-  if (renameat(target.parent, temporary.c_str(), target.parent, target.base.c_str()) != 0) {
-    const int error = errno;
-    unlinkat(target.parent, temporary.c_str(), 0);
-    return mayWriteInPlace && RefusesReplacing(error) && WriteInPlace(target, contents, *old);
-  }
-  return SyncDirectory(target.parent, locked.get());
+  return false;
 }
 
 std::string DirectoryPath(int directory) {

@@ -18,11 +18,12 @@
 //   holds that text is left as it is, and the save is done. The file is compared as it is at
 //   the exit, so the last copy of the program to end wins.
 // - A name that is no regular file (a directory, device, FIFO, a link into a missing directory
-//   or a loop) or a link that another user placed in a shared directory is never replaced: every
-//   save that would write fails.
-// - A file the user may not write is never replaced either; where the directory will not take
-//   a new file, only the exit writes the file in place, since only the exit tells the user of a
-//   failure.
+//   or a loop), a link that another user placed in a shared directory and one the system will
+//   not follow are never replaced: every save that would write fails.
+// - How a save writes, and which files it never writes (another user's in a shared directory,
+//   one the user may not write), is the file's rule (birth_date_file.h): where only a write in
+//   place keeps the file as the user set it up, only the exit writes, since only the exit tells
+//   the user of a failure.
 // - Nothing is saved before the file has been loaded: a store that never read the file knows
 //   no date to keep.
 //

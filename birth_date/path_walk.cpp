@@ -1,6 +1,8 @@
 #include "birth_date/path_walk.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,10 +34,11 @@ void Prepend(std::vector<std::string>& pending, std::string_view path) {
   pending.insert(pending.end(), components.rbegin(), components.rend());
 }
 
-// The kernel's rule for links in shared directories (fs.protected_symlinks).
+// The program's own rule for links in shared directories: the kernel's fs.protected_symlinks
+// holds it for the last link of a name, and only where it is set; this one holds for every link.
 bool MayFollow(int directory, const struct stat& link) {
   struct stat status {};
-  if (fstat(directory, &status) != 0) {
+  if (fstatat(directory, "", &status, AT_EMPTY_PATH) != 0) {
     return false;
   }
   const mode_t shared = S_ISVTX | S_IWOTH;
@@ -156,10 +159,51 @@ class Walk {
   int links_ = 0;
 };
 
+// The kernel's own resolution of `path`, short of magic links (/proc/PID/fd/N and the like,
+// whose text names no path the walk could follow): an O_PATH descriptor, or none with errno.
+// A kernel older than openat2 (5.6) resolves them too; the comparison in Confirmed then tells
+// where the walk's reading of them differs.
+Descriptor ResolvedByTheKernel(int directory, std::string_view path) {
+  const std::string name(path);
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  const int fd = static_cast<int>(syscall(SYS_openat2, directory, name.c_str(), &how, sizeof how));
+  if (fd < 0 && errno == ENOSYS) {
+    return Descriptor(openat(directory, name.c_str(), O_PATH | O_CLOEXEC));
+  }
+  return Descriptor(fd);
+}
+
+// The walk reads links as text; the kernel has the last word on where a name leads, with every
+// rule it applies as the machine is set (a mount's nosymfollow, fs.protected_symlinks, magic
+// links, the permission to search). What the walk reached stands only where the kernel reaches
+// the same; a name it will not follow is refused, as a link the program's own rule refuses.
+Walked Confirmed(Walked walked, int directory, std::string_view path) {
+  if (walked.outcome != Outcome::kFound && walked.outcome != Outcome::kAbsent) {
+    return walked;
+  }
+  const Descriptor kernel = ResolvedByTheKernel(directory, path);
+  const int error = errno;
+  struct stat status {};
+  if (kernel.valid()) {
+    const bool same = walked.outcome == Outcome::kFound && fstat(kernel.get(), &status) == 0 &&
+                      status.st_dev == walked.status.st_dev &&
+                      status.st_ino == walked.status.st_ino;
+    walked.outcome = same ? Outcome::kFound : Outcome::kFailed;
+  } else if (error == ELOOP) {
+    // Not a loop, which the walk counts itself: a link the kernel will not follow.
+    walked.outcome = Outcome::kRefused;
+  } else if (walked.outcome != Outcome::kAbsent || error != ENOENT) {
+    walked.outcome = Outcome::kFailed;
+  }
+  return walked;
+}
+
 }  // namespace
 
 Walked WalkPath(int directory, std::string_view path) {
-  return Walk(directory).Run(path);
+  return Confirmed(Walk(directory).Run(path), directory, path);
 }
 
 }  // namespace bio

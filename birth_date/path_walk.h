@@ -1,12 +1,16 @@
 // Follows a name to what it names, one component and one link at a time, through descriptors,
 // as the kernel's open() does: absolute and relative link targets, "." and "..", repeated and
 // trailing slashes (a trailing slash asks for a directory), links to directories anywhere on
-// the way, and at most kMaxLinks links in all.
+// the way, and at most kMaxLinks links in all. The kernel then resolves the same name itself,
+// and what the walk reached stands only where the kernel reaches the same: a link the system
+// will not follow (on a mount with nosymfollow, a magic link of /proc, one fs.protected_symlinks
+// refuses) is refused, whatever the walk made of its text.
 //
 // One rule is the program's own and holds whatever the system's fs.protected_symlinks says: in
 // a directory that is sticky and that everyone may write (like /tmp), a link is followed only
-// when it belongs to the effective user or to the directory's owner, so that no other user can
-// point the program at a file of the user's. A link the rule refuses is never read.
+// when it belongs to the effective user or to the directory's owner, at every step of a chain,
+// so that no other user can point the program at a file of the user's. A link the rule refuses
+// is never read.
 //
 // Nothing past the last component is opened: the caller opens the name in the directory the
 // walk ends in, without following a link, and checks that it is the inode the walk saw.
@@ -30,8 +34,9 @@ struct Walked {
     kFound,    // something is there: `status` tells what
     kNone,     // nothing is reached: a missing directory, a loop, a file where a directory
                // must be, a missing name that must be a directory (a trailing slash)
-    kRefused,  // a link the rule for shared directories refuses
-    kFailed,   // a step failed (a directory that may not be searched, an I/O error)
+    kRefused,  // a link the rule for shared directories refuses, or one the kernel will not follow
+    kFailed,   // a step failed (a directory that may not be searched, an I/O error), or the
+               // kernel reached another place than the walk
   };
   // As many links as the kernel follows in one name before it gives up (ELOOP).
   static constexpr int kMaxLinks = 40;

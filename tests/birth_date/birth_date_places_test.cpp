@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -366,6 +370,247 @@ TEST(BirthDatePlacesTest, AWriteProtectedFileIsNotReplaced) {
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini");
+  }
+}
+
+// A user that exists nowhere but in these tests' files.
+constexpr unsigned kThirdUser = 4242;
+
+// In a sticky directory that others than its owner may write (like /tmp), a file of a third
+// user's is read but never written, however its mode allows it and whatever the system's
+// fs.protected_regular says: the saves fail and the file keeps its bytes, inode and owner.
+// Without the sticky bit, the same file is written in place, its owner kept.
+TEST(BirthDatePlacesTest, AnotherUsersFileInASharedDirectoryIsNeverWritten) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "files of other users, and switching to the user nobody, need root";
+  }
+  struct Case {
+    const char* name;
+    mode_t placeMode;
+    bool written;
+  };
+  const Case kCases[] = {
+      {"EveryoneWritesTheStickyDirectory", 01777, false},
+      {"TheGroupWritesTheStickyDirectory", 01770, false},
+      {"NoStickyBit", 0777, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Scratch scratch;
+    ASSERT_EQ(chmod(scratch.directory_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
+    ASSERT_EQ(chown(scratch.Path("place").c_str(), 0, NogroupGid()), 0);
+    ASSERT_EQ(chmod(scratch.Path("place").c_str(), c.placeMode), 0);
+    scratch.Put("place/Bio.ini", kStored);
+    ASSERT_EQ(chown(scratch.Path("place/Bio.ini").c_str(), kThirdUser, kThirdUser), 0);
+    ASSERT_EQ(chmod(scratch.Path("place/Bio.ini").c_str(), 0666), 0);
+    const struct stat before = Status(scratch.Path("place/Bio.ini"));
+    const int status = RunInChild(scratch.Path("place"), BecomeNobody, true, c.written);
+    ASSERT_NE(status, kCannot) << "no switch to the user nobody here";
+    EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
+    const struct stat after = Status(scratch.Path("place/Bio.ini"));
+    EXPECT_EQ(scratch.Get("place/Bio.ini"), c.written ? kSaved : kStored);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, kThirdUser);
+    EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini");
+  }
+}
+
+// An access ACL, as setfacl writes it: the user, one more user (nobody, read), the group, the
+// mask and others.
+std::string AccessAcl() {
+  std::string acl;
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      acl += static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+  };
+  put(2, 4);  // the format's version
+  const std::uint32_t kEntries[][3] = {
+      {0x01, 6, ~0u}, {0x02, 4, NobodyUid()}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+  for (const auto& [tag, permissions, id] : kEntries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(256, '\0');
+  const ssize_t size = getxattr(path.c_str(), name, value.data(), value.size());
+  value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+  return value;
+}
+
+// What a new file renamed over Bio.ini would lose, a save keeps: the exit writes the file in
+// place, so its second hard link shares the date, and its owner, group, ACL and other extended
+// attributes stay; the silent early save leaves such a file alone. A file that loses nothing is
+// replaced, its mode kept.
+TEST(BirthDatePlacesTest, ASaveKeepsWhatTheUserSetUp) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "giving a file to another owner needs root";
+  }
+  struct Case {
+    const char* name;
+    std::function<int(const std::string& file)> setUp;  // 0, or errno
+    const char* attribute;                              // kept by the save, where there is one
+    bool inPlace;
+  };
+  const std::string acl = AccessAcl();
+  const Case kCases[] = {
+      {"ASecondHardLink",
+       [](const std::string& file) {
+         return link(file.c_str(), (file + ".backup").c_str()) == 0 ? 0 : errno;
+       },
+       nullptr, true},
+      {"AnotherOwner",
+       [](const std::string& file) {
+         return chown(file.c_str(), NobodyUid(), NogroupGid()) == 0 ? 0 : errno;
+       },
+       nullptr, true},
+      {"AnotherGroup",
+       [](const std::string& file) {
+         return chown(file.c_str(), 0, NogroupGid()) == 0 ? 0 : errno;
+       },
+       nullptr, true},
+      {"AnACL",
+       [&](const std::string& file) {
+         return setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0
+                    ? 0
+                    : errno;
+       },
+       "system.posix_acl_access", true},
+      {"AnExtendedAttribute",
+       [](const std::string& file) {
+         return setxattr(file.c_str(), "user.origin", "Kalender", 8, 0) == 0 ? 0 : errno;
+       },
+       "user.origin", true},
+      {"NothingToLose",
+       [](const std::string& file) { return chmod(file.c_str(), 0640) ? errno : 0; }, nullptr,
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Scratch scratch;
+    scratch.Put("Bio.ini", kStored);
+    const std::string file = scratch.Path("Bio.ini");
+    if (const int error = c.setUp(file); error != 0) {
+      ADD_FAILURE() << "cannot set it up here: " << strerror(error);
+      continue;
+    }
+    const struct stat before = Status(file);
+    const std::string attribute = c.attribute ? Attribute(file, c.attribute) : "";
+    BirthDateStore store(scratch.directory_);
+    store.Loaded(store.Load().back());
+    store.Change(kTyped);
+    EXPECT_EQ(store.SaveAccepted(), !c.inPlace);
+    EXPECT_EQ(scratch.Get("Bio.ini"), c.inPlace ? kStored : kSaved);
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(scratch.Get("Bio.ini"), kSaved);
+    const struct stat after = Status(file);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.attribute) {
+      EXPECT_FALSE(attribute.empty());
+      EXPECT_EQ(Attribute(file, c.attribute), attribute);
+    }
+    if (before.st_nlink > 1) {
+      EXPECT_EQ(scratch.Get("Bio.ini.backup"), kSaved);
+    }
+  }
+}
+
+// A link to a name as long as the system takes (NAME_MAX), or nearly: the date is read through
+// it and saved into the file behind it, and the save leaves nothing else beside it.
+TEST(BirthDatePlacesTest, ALinkToALongNameIsReadAndSaved) {
+  for (const std::size_t length : {std::size_t{250}, std::size_t{NAME_MAX}}) {
+    SCOPED_TRACE(length);
+    const Scratch scratch;
+    const std::string name = "geburtsdatum-" + std::string(length - 13, 'x');
+    scratch.Put(name.c_str(), kStored);
+    ASSERT_EQ(symlink(name.c_str(), scratch.Path("Bio.ini").c_str()), 0);
+    BirthDateStore store(scratch.directory_);
+    EXPECT_EQ(store.Load(), Texts{"24.03.1975"});
+    store.Loaded("24.03.1975");
+    store.Change(kTyped);
+    EXPECT_TRUE(store.SaveAccepted());
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(scratch.Get(name.c_str()), kSaved);
+    EXPECT_TRUE(S_ISLNK(Status(scratch.Path("Bio.ini")).st_mode));
+    EXPECT_EQ(scratch.Names(), "Bio.ini, " + name);
+  }
+}
+
+// Links the system itself will not follow are not followed either: any link on a mount with
+// nosymfollow, and the magic links of /proc, whose text names no path (a file deleted while
+// open, a pipe). Nothing is read through them, every save fails, and nothing is made anywhere.
+TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
+  struct Case {
+    const char* name;
+    // In the child, in the directory "place"; false when it cannot be done here.
+    std::function<bool(const Scratch&)> prepare;
+  };
+  const auto linkTo = [](const Scratch& s, const std::string& target) {
+    return symlink(target.c_str(), s.Path("place/Bio.ini").c_str()) == 0;
+  };
+  const Case kCases[] = {
+      {"OnANosymfollowMount",
+       [&](const Scratch& s) {
+         return linkTo(s, "dates.ini") && UnshareMounts() &&
+                mount(s.Path("place").c_str(), s.Path("place").c_str(), nullptr, MS_BIND,
+                      nullptr) == 0 &&
+                mount(nullptr, s.Path("place").c_str(), nullptr,
+                      MS_BIND | MS_REMOUNT | MS_NOSYMFOLLOW, nullptr) == 0;
+       }},
+      {"ToAFileDeletedWhileOpen",
+       [&](const Scratch& s) {
+         const int fd = open(s.Path("deleted.ini").c_str(), O_RDWR | O_CREAT, 0644);
+         return fd >= 0 && write(fd, kStored.data(), kStored.size()) > 0 &&
+                unlink(s.Path("deleted.ini").c_str()) == 0 &&
+                linkTo(s, "/proc/self/fd/" + std::to_string(fd));
+       }},
+      {"ToAPipe",
+       [&](const Scratch& s) {
+         int ends[2];
+         return pipe(ends) == 0 && linkTo(s, "/proc/self/fd/" + std::to_string(ends[0]));
+       }},
+      {"ToTheWorkingDirectory",
+       [&](const Scratch& s) {
+         return chdir(s.Path("place").c_str()) == 0 && linkTo(s, "/proc/self/cwd/dates.ini");
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Scratch scratch;
+    ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
+    scratch.Put("place/dates.ini", kStored);
+    const int status = InChild([&] {
+      if (!c.prepare(scratch)) {
+        return kCannot;
+      }
+      BirthDateStore store(scratch.Path("place"));
+      if (store.Load() != Texts{"01.01.1900"} || store.Found() != Kind::kUnsafeLink) {
+        return 1;
+      }
+      store.Loaded("01.01.1900");
+      store.Change(kTyped);
+      if (store.SaveAccepted()) {
+        return 2;
+      }
+      return store.Save() ? 3 : 0;
+    });
+    if (status == kCannot) {
+      GTEST_SKIP() << "no mount namespace of its own here";
+    }
+    EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
+    EXPECT_EQ(scratch.Get("place/dates.ini"), kStored);
+    EXPECT_TRUE(S_ISLNK(Status(scratch.Path("place/Bio.ini")).st_mode));
+    EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini, dates.ini");
+    EXPECT_EQ(scratch.Names(), "place");
   }
 }
 

@@ -5,16 +5,17 @@
 // it, renaming it, opening and syncing the directory) made to fail with each errno a full disk,
 // a quota, a broken disk or a size limit gives, for the real date and for a long text. Before
 // the rename the old file stays byte for byte; after it the new file is named but not known to
-// be durable; either way the save says it failed and no temporary file is left. A directory
-// that refuses a new file or the rename leads the exit's save to write in place, and only those
-// errors do; every step of that save (opening, writing, syncing, cutting, syncing again,
-// closing the file) failing in turn, or its write cut short, is reported, and the file still
-// reads as the old date or the new one. The silent early save never writes in place.
+// be durable; either way the save says it failed and no temporary file is left, and no failed
+// step leads to a write in place. A file with a second hard link, which a rename would split, is
+// written in place by the exit: every step of that save (opening, writing, syncing, cutting,
+// syncing again, closing the file) failing in turn, or its write cut short, is reported, and the
+// file still reads as the old date or the new one. The silent early save never writes in place.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class BirthDateSaveFaultsTest : public testing::Test, protected Scratch {
   std::string Temporary() const { return directory_ + "/Bio.ini.save-"; }
   std::string File() const { return directory_ + "/Bio.ini"; }
   std::string Itself() const { return directory_ + "/."; }
+  // A second hard link to Bio.ini, which only a save in place keeps.
+  void LinkTwice() const { ASSERT_EQ(link(File().c_str(), Path("backup.ini").c_str()), 0); }
 
  private:
   Descriptor held_ = OpenBirthDateDirectory(directory_);
@@ -148,22 +151,18 @@ TEST_F(BirthDateSaveFaultsTest, AFileThatHoldsTheDateIsOnlyRead) {
   EXPECT_EQ(RecordedCalls(directory_), expected);
 }
 
-// Where the directory takes no new file, the new bytes go over the old and are synced before
-// the file is cut to its length and synced again: no temporary file, no rename, nothing
-// created, and never an empty file.
+// In place, the new bytes go over the old and are synced before the file is cut to its length
+// and synced again: no temporary file, no rename, nothing created, and never an empty file.
 TEST_F(BirthDateSaveFaultsTest, InPlaceTheFileIsOverwrittenSyncedThenCut) {
-  fault_injection::AlsoFailEvery(Call::kOpen, EACCES, Temporary());
+  LinkTwice();
   fault_injection::Record(directory_);
   ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "1.2.1980"));
   const std::vector<std::string> expected = {
-      "open <dir>/Bio.ini",  "close <dir>/Bio.ini",
-      "open <dir>/.",        "open <dir>/Bio.ini.save-XXXXXX (fails)",
-      "open <dir>/Bio.ini",  "write <dir>/Bio.ini",
-      "fsync <dir>/Bio.ini", "truncate <dir>/Bio.ini",
-      "fsync <dir>/Bio.ini", "close <dir>/Bio.ini",
+      "open <dir>/Bio.ini",  "close <dir>/Bio.ini",    "open <dir>/Bio.ini",  "write <dir>/Bio.ini",
+      "fsync <dir>/Bio.ini", "truncate <dir>/Bio.ini", "fsync <dir>/Bio.ini", "close <dir>/Bio.ini",
   };
   EXPECT_EQ(RecordedCalls(directory_), expected);
-  EXPECT_EQ(Get("Bio.ini"), "1.2.1980\r\n");
+  EXPECT_EQ(Get("backup.ini"), "1.2.1980\r\n");
 }
 
 // Another instance saving in the same directory removes the leftovers of saves that died. Run
@@ -239,33 +238,21 @@ ino_t Inode(const std::string& path) {
   return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-// A directory that refuses a new file (the user may not write it, a read-only file system) or
-// refuses to let the file be replaced (a sticky directory, a file mounted on the name) leads to
-// a save in place. A full disk, a quota or an I/O error does not: the old file stays whole.
-TEST_F(BirthDateSaveFaultsTest, OnlyADirectoryThatRefusesTheSaveLeadsToASaveInPlace) {
-  struct FallbackCase {
-    const char* name;
-    Call call;  // on the temporary file
-    int error;
-    bool inPlace;
-  };
-  const FallbackCase kCases[] = {
-      {"create EACCES", Call::kOpen, EACCES, true},  {"create EPERM", Call::kOpen, EPERM, true},
-      {"create EROFS", Call::kOpen, EROFS, true},    {"create ENOSPC", Call::kOpen, ENOSPC, false},
-      {"create EDQUOT", Call::kOpen, EDQUOT, false}, {"create EIO", Call::kOpen, EIO, false},
-      {"rename EPERM", Call::kRename, EPERM, true},  {"rename EBUSY", Call::kRename, EBUSY, true},
-      {"rename EXDEV", Call::kRename, EXDEV, false}, {"rename EIO", Call::kRename, EIO, false},
-  };
-  for (const FallbackCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Put("Bio.ini", kStored);
-    const ino_t before = Inode(File());
-    BirthDateStore store = Changed(directory_, "01.02.1980");
-    fault_injection::FailEvery(c.call, c.error, Temporary());
-    EXPECT_EQ(store.Save(), c.inPlace);
-    EXPECT_EQ(Get("Bio.ini"), c.inPlace ? "01.02.1980\r\n" : kStored);
-    EXPECT_EQ(Inode(File()), before);
-    EXPECT_EQ(Names(), "Bio.ini");
+// A directory that refuses the new file or the rename, whatever the reason, fails the save: the
+// choice to write in place is made before, from what the file is, never from a failed step.
+TEST_F(BirthDateSaveFaultsTest, ARefusedNewFileOrRenameFailsTheSave) {
+  for (const Call call : {Call::kOpen, Call::kRename}) {
+    for (const int error : {EACCES, EPERM, EROFS, EBUSY, ENAMETOOLONG, ENOSPC}) {
+      SCOPED_TRACE(std::string(call == Call::kOpen ? "create " : "rename ") + strerror(error));
+      Put("Bio.ini", kStored);
+      const ino_t before = Inode(File());
+      BirthDateStore store = Changed(directory_, "01.02.1980");
+      fault_injection::FailEvery(call, error, Temporary());
+      EXPECT_FALSE(store.Save());
+      EXPECT_EQ(Get("Bio.ini"), kStored);
+      EXPECT_EQ(Inode(File()), before);
+      EXPECT_EQ(Names(), "Bio.ini");
+    }
   }
 }
 
@@ -274,16 +261,15 @@ TEST_F(BirthDateSaveFaultsTest, OnlyADirectoryThatRefusesTheSaveLeadsToASaveInPl
 // the file reads as the old date where the write failed (its old bytes are put back) and as the
 // new one after it. A shorter date shows the blanks that cover the old bytes until the cut.
 TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReportedAndLeavesADate) {
-  // The calls on Bio.ini's path, the temporary file's included: Bio.ini is opened to be read
-  // (1), the temporary file is refused (2), Bio.ini is opened to be written (3); fsynced after
-  // the write (1) and after the cut (2); closed after reading (1) and after writing (2).
+  // The calls on Bio.ini: it is opened to be read (1), then to be written (2); fsynced after the
+  // write (1) and after the cut (2); closed after reading (1) and after writing (2).
   struct InPlaceStep : Step {
     bool shortWrite;
     const char* after;
   };
   const std::string kTypedShorter = "1.2.1980";
   const InPlaceStep kSteps[] = {
-      {{"open", Call::kOpen, 3, File()}, false, "24.03.1975\r\n"},
+      {{"open", Call::kOpen, 2, File()}, false, "24.03.1975\r\n"},
       {{"write", Call::kWrite, 1, File()}, false, "24.03.1975\r\n"},
       {{"write cut short, then the rest", Call::kWrite, 2, File()}, true, "24.03.1975\r\n"},
       {{"fsync of the write", Call::kFsync, 1, File()}, false, "1.2.1980\r\n  "},
@@ -297,20 +283,21 @@ TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReportedAndLeavesADate) 
     for (const auto& [errorName, error] : errors) {
       SCOPED_TRACE(std::string(step.name) + " " + errorName);
       Put("Bio.ini", kStored);
+      LinkTwice();
       BirthDateStore store = Changed(directory_, kTypedShorter);
       fault_injection::FailNth(step.call, step.nth, error, step.pathPart);
-      fault_injection::AlsoFailEvery(Call::kOpen, EACCES, Temporary());
       if (step.shortWrite) {
         fault_injection::ShortenNthWrite(1, File());
       }
       EXPECT_FALSE(store.Save());
-      EXPECT_EQ(fault_injection::Injected(), 2);
+      EXPECT_EQ(fault_injection::Injected(), 1);
       EXPECT_TRUE(store.Failed());
       EXPECT_EQ(Get("Bio.ini"), step.after);
       EXPECT_EQ(BirthDateItems(Get("Bio.ini")).back(),
                 std::string(step.after).starts_with("24") ? "24.03.1975" : kTypedShorter);
-      EXPECT_EQ(Names(), "Bio.ini");
+      EXPECT_EQ(Names(), "Bio.ini, backup.ini");
       fault_injection::Disarm();
+      ASSERT_EQ(unlink(Path("backup.ini").c_str()), 0);
     }
   }
 }
@@ -321,11 +308,12 @@ TEST_F(BirthDateSaveFaultsTest, AWriteCutShortIsCompleted) {
     SCOPED_TRACE(inPlace ? "in place" : "by rename");
     Put("Bio.ini", kStored);
     if (inPlace) {
-      fault_injection::FailEvery(Call::kOpen, EACCES, Temporary());
+      LinkTwice();
     }
     fault_injection::ShortenNthWrite(1, inPlace ? File() : Temporary());
     EXPECT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980"));
     EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
+    EXPECT_EQ(Get("backup.ini"), inPlace ? "01.02.1980\r\n" : "<missing>");
     fault_injection::Disarm();
   }
 }
@@ -333,17 +321,15 @@ TEST_F(BirthDateSaveFaultsTest, AWriteCutShortIsCompleted) {
 // The early save after an accepted date is silent: where only a save in place would do, it
 // fails and leaves the file as it was, and the exit, which tells the user, writes in place.
 TEST_F(BirthDateSaveFaultsTest, OnlyTheExitWritesInPlace) {
-  for (const Call refused : {Call::kOpen, Call::kRename}) {
-    SCOPED_TRACE(refused == Call::kOpen ? "no new file" : "no rename");
-    Put("Bio.ini", kStored);
-    BirthDateStore store = Changed(directory_, "01.02.1980");
-    fault_injection::FailEvery(refused, refused == Call::kOpen ? EACCES : EPERM, Temporary());
-    EXPECT_FALSE(store.SaveAccepted());
-    EXPECT_EQ(Get("Bio.ini"), kStored);
-    EXPECT_TRUE(store.Save());
-    EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
-    EXPECT_EQ(Names(), "Bio.ini");
-  }
+  LinkTwice();
+  BirthDateStore store = Changed(directory_, "01.02.1980");
+  fault_injection::Record(directory_);
+  EXPECT_FALSE(store.SaveAccepted());
+  EXPECT_EQ(RecordedCalls(directory_),
+            (std::vector<std::string>{"open <dir>/Bio.ini", "close <dir>/Bio.ini"}));
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(Get("backup.ini"), "01.02.1980\r\n");
+  EXPECT_EQ(Names(), "Bio.ini, backup.ini");
 }
 
 // A failed save of an accepted date is the store's to remember; the next save that succeeds
