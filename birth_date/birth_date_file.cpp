@@ -84,6 +84,23 @@ bool IsFile(const Walked& walked) {
          !walked.base.empty();
 }
 
+// What a walk tells of the birth-date file; kRead for a regular file, still to be read.
+StoredBirthDate::Kind KindOf(const Walked& walked) {
+  using Kind = StoredBirthDate::Kind;
+  switch (walked.outcome) {
+    case Outcome::kAbsent:
+      return Kind::kAbsent;
+    case Outcome::kRefused:
+      return Kind::kUnsafeLink;
+    case Outcome::kFailed:
+      return Kind::kUnreadable;
+    case Outcome::kNone:
+    case Outcome::kFound:
+      break;
+  }
+  return IsFile(walked) ? Kind::kRead : Kind::kNotAFile;
+}
+
 // Opens the regular file a walk ended on, without following a link and without blocking, should
 // it have been replaced by one or by a FIFO since it was looked at.
 Descriptor OpenFile(const Walked& file, int access) {
@@ -348,32 +365,12 @@ StoredBirthDate ReadBirthDateFile(int directory) {
     stored.name = *name;
   }
   const Walked file = WalkPath(directory, stored.name);
-  switch (file.outcome) {
-    case Outcome::kAbsent:
-      stored.kind = Kind::kAbsent;
-      return stored;
-    case Outcome::kRefused:
-      stored.kind = Kind::kUnsafeLink;
-      return stored;
-    case Outcome::kFailed:
-      stored.kind = Kind::kUnreadable;
-      return stored;
-    case Outcome::kNone:
-    case Outcome::kFound:
-      break;
+  stored.kind = KindOf(file);
+  if (stored.kind == Kind::kRead) {
+    const std::optional<std::string> bytes = Look(file).bytes;
+    stored.kind = bytes ? Kind::kRead : Kind::kUnreadable;
+    stored.contents = bytes.value_or("");
   }
-  if (!IsFile(file)) {
-    stored.kind = Kind::kNotAFile;
-    return stored;
-  }
-  const Descriptor opened = OpenFile(file, O_RDONLY);
-  if (!opened.valid() || static_cast<std::size_t>(file.status.st_size) > kMaxBirthDateFileSize ||
-      !ReadBounded(opened.get(), stored.contents)) {
-    stored.contents.clear();
-    stored.kind = Kind::kUnreadable;
-    return stored;
-  }
-  stored.kind = Kind::kRead;
   return stored;
 }
 

@@ -1,25 +1,33 @@
 // The birth-date file in the places users start the program from, made for real: a shared
-// sticky directory where another user planted a link, links chained to the kernel's limit, a
-// working directory deeper than PATH_MAX, a directory that takes no new file (a read-only mount
-// with a writable file mounted on the name; a directory of root's, as the user nobody) and a
-// write-protected file. Root can write anywhere, so the tests of permissions run a child process
-// as nobody, and those of mounts a child with mounts of its own; they need root, and skip
-// without it.
+// sticky directory where another user planted a link or keeps a file, links chained to the
+// kernel's limit, a working directory deeper than PATH_MAX, a directory that takes no new file (a
+// read-only mount with a writable file mounted on the name; a directory of root's, as the user
+// nobody), a write-protected file, files whose hard links, owner, group and attributes a save
+// keeps, a link to a name as long as the system takes, and links the system will not follow
+// (on a nosymfollow mount, the magic links of /proc), also on a kernel without openat2. Root
+// can write anywhere, so the tests of permissions run a child process as nobody, and those of
+// mounts a child with mounts of its own; they need root, and skip without it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -545,14 +553,31 @@ TEST(BirthDatePlacesTest, ALinkToALongNameIsReadAndSaved) {
   }
 }
 
+// In a child: the system call openat2 answers ENOSYS, as on a kernel before 5.6.
+bool WithoutOpenat2() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // Links the system itself will not follow are not followed either: any link on a mount with
 // nosymfollow, and the magic links of /proc, whose text names no path (a file deleted while
-// open, a pipe). Nothing is read through them, every save fails, and nothing is made anywhere.
+// open, a pipe) or names one only by chance. Nothing is read through them, every save fails,
+// and nothing is made anywhere. A kernel without openat2 follows magic links; the program then
+// goes only where their text leads to the same file, and refuses to read the rest.
 TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
   struct Case {
     const char* name;
     // In the child, in the directory "place"; false when it cannot be done here.
     std::function<bool(const Scratch&)> prepare;
+    Kind found;
+    Kind foundWithoutOpenat2;
   };
   const auto linkTo = [](const Scratch& s, const std::string& target) {
     return symlink(target.c_str(), s.Path("place/Bio.ini").c_str()) == 0;
@@ -565,52 +590,62 @@ TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
                       nullptr) == 0 &&
                 mount(nullptr, s.Path("place").c_str(), nullptr,
                       MS_BIND | MS_REMOUNT | MS_NOSYMFOLLOW, nullptr) == 0;
-       }},
+       },
+       Kind::kUnsafeLink, Kind::kUnsafeLink},
       {"ToAFileDeletedWhileOpen",
        [&](const Scratch& s) {
          const int fd = open(s.Path("deleted.ini").c_str(), O_RDWR | O_CREAT, 0644);
          return fd >= 0 && write(fd, kStored.data(), kStored.size()) > 0 &&
                 unlink(s.Path("deleted.ini").c_str()) == 0 &&
                 linkTo(s, "/proc/self/fd/" + std::to_string(fd));
-       }},
+       },
+       Kind::kUnsafeLink, Kind::kUnreadable},
       {"ToAPipe",
        [&](const Scratch& s) {
          int ends[2];
          return pipe(ends) == 0 && linkTo(s, "/proc/self/fd/" + std::to_string(ends[0]));
-       }},
+       },
+       Kind::kUnsafeLink, Kind::kUnreadable},
       {"ToTheWorkingDirectory",
        [&](const Scratch& s) {
          return chdir(s.Path("place").c_str()) == 0 && linkTo(s, "/proc/self/cwd/dates.ini");
-       }},
+       },
+       Kind::kUnsafeLink, Kind::kRead},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const Scratch scratch;
-    ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
-    scratch.Put("place/dates.ini", kStored);
-    const int status = InChild([&] {
-      if (!c.prepare(scratch)) {
-        return kCannot;
+    for (const bool openat2 : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (openat2 ? "" : ", without openat2"));
+      const Kind found = openat2 ? c.found : c.foundWithoutOpenat2;
+      const bool followed = found == Kind::kRead;
+      const Scratch scratch;
+      ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
+      scratch.Put("place/dates.ini", kStored);
+      const int status = InChild([&] {
+        if (!c.prepare(scratch) || (!openat2 && !WithoutOpenat2())) {
+          return kCannot;
+        }
+        BirthDateStore store(scratch.Path("place"));
+        const Texts texts = store.Load();
+        if (store.Found() != found ||
+            texts != (followed ? Texts{"24.03.1975"} : Texts{"01.01.1900"})) {
+          return 1;
+        }
+        store.Loaded(texts.back());
+        store.Change(kTyped);
+        if (store.SaveAccepted() != followed) {
+          return 2;
+        }
+        return store.Save() == followed ? 0 : 3;
+      });
+      if (status == kCannot) {
+        GTEST_SKIP() << "no mount namespace of its own, or no seccomp filter, here";
       }
-      BirthDateStore store(scratch.Path("place"));
-      if (store.Load() != Texts{"01.01.1900"} || store.Found() != Kind::kUnsafeLink) {
-        return 1;
-      }
-      store.Loaded("01.01.1900");
-      store.Change(kTyped);
-      if (store.SaveAccepted()) {
-        return 2;
-      }
-      return store.Save() ? 3 : 0;
-    });
-    if (status == kCannot) {
-      GTEST_SKIP() << "no mount namespace of its own here";
+      EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
+      EXPECT_EQ(scratch.Get("place/dates.ini"), followed ? kSaved : kStored);
+      EXPECT_TRUE(S_ISLNK(Status(scratch.Path("place/Bio.ini")).st_mode));
+      EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini, dates.ini");
+      EXPECT_EQ(scratch.Names(), "place");
     }
-    EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
-    EXPECT_EQ(scratch.Get("place/dates.ini"), kStored);
-    EXPECT_TRUE(S_ISLNK(Status(scratch.Path("place/Bio.ini")).st_mode));
-    EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini, dates.ini");
-    EXPECT_EQ(scratch.Names(), "place");
   }
 }
 
