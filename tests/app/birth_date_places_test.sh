@@ -42,14 +42,9 @@ other_uid=4242  # a user of no process here, with no entry in passwd
 text1=(104 17)
 beenden=(604 17)
 
-# Await COMMAND...: as WaitFor, for up to 30 seconds: a sanitizer build takes its time.
-Await() {
-  for _ in $(seq 300); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# The waits take up to 30 seconds: a sanitizer build takes its time.
+# shellcheck disable=SC2034  # read by WaitFor
+wait_seconds=30
 
 # Whether the program still runs: an ended one stays a zombie until it is waited for. Read from
 # /proc, since a root of the buildd variant has no ps.
@@ -161,7 +156,7 @@ Session() {
   local start=$1 title
   ended=false
   asked=false
-  Await WindowOrEnded || true
+  WaitFor WindowOrEnded || true
   if ! MainWindow; then
     if Running; then
       Finish
@@ -176,7 +171,7 @@ Session() {
   [[ $title == "$birth_title$start" ]] || Fail "it started with the title '$title', not $start"
   xdotool mousemove --window "$window" "${text1[@]}" click 1 || true
   xdotool key End key --repeat 10 BackSpace type "$typed" || true
-  Await TypedOrEnded || true
+  WaitFor TypedOrEnded || true
   if ! TitleIs "$window" "$birth_title$typed"; then
     if Running; then
       Fail "the typed date did not reach the title ('$(xdotool getwindowname "$window")')"
@@ -193,7 +188,7 @@ Session() {
     return
   fi
   xdotool mousemove --window "$window" "${beenden[@]}" click 1 || true
-  if ! Await EndedOrAsking; then
+  if ! WaitFor EndedOrAsking; then
     Fail "Beenden neither ended the program nor brought a message box"
     Finish
     return
@@ -203,7 +198,7 @@ Session() {
     asked=true
     # The box is modal and the only window to take keys; no window manager gives it the focus.
     xdotool windowfocus "$box" key Return || true
-    if ! Await Ended; then
+    if ! WaitFor Ended; then
       if MessageBox; then
         Fail "the message box stayed after OK"
       else

@@ -2,9 +2,9 @@
 # Sourced by the tests that run programs on a real display.
 
 # WaitFor COMMAND...: runs COMMAND every tenth of a second until it succeeds, for up to ten
-# seconds; fails if it never did.
+# seconds, or wait_seconds where the caller sets it; fails if it never did.
 WaitFor() {
-  for _ in $(seq 100); do
+  for _ in $(seq $((${wait_seconds:-10} * 10))); do
     "$@" && return 0
     sleep 0.1
   done
