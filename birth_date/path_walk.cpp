@@ -60,6 +60,9 @@ class Walk {
  public:
   explicit Walk(int directory) { walked_.parent = directory; }
 
+  // Whether the walk met more links than the kernel follows.
+  bool Looped() const { return links_ > Walked::kMaxLinks; }
+
   Walked Run(std::string_view path) {
     // An empty name names nothing, and neither does an empty link (ENOENT).
     if (path.empty()) {
@@ -178,23 +181,23 @@ Descriptor ResolvedByTheKernel(int directory, std::string_view path) {
 // The walk reads links as text; the kernel has the last word on where a name leads, with every
 // rule it applies as the machine is set (a mount's nosymfollow, fs.protected_symlinks, magic
 // links, the permission to search). What the walk reached stands only where the kernel reaches
-// the same; a name it will not follow is refused, as a link the program's own rule refuses.
+// the same; a name that passes a link the kernel will not follow is refused, as a link the
+// program's own rule refuses.
 Walked Confirmed(Walked walked, int directory, std::string_view path) {
-  if (walked.outcome != Outcome::kFound && walked.outcome != Outcome::kAbsent) {
+  if (walked.outcome == Outcome::kRefused) {
     return walked;
   }
   const Descriptor kernel = ResolvedByTheKernel(directory, path);
   const int error = errno;
   struct stat status {};
-  if (kernel.valid()) {
-    const bool same = walked.outcome == Outcome::kFound && fstat(kernel.get(), &status) == 0 &&
+  if (!kernel.valid() && error == ELOOP) {
+    walked.outcome = Outcome::kRefused;
+  } else if (walked.outcome == Outcome::kFound) {
+    const bool same = kernel.valid() && fstat(kernel.get(), &status) == 0 &&
                       status.st_dev == walked.status.st_dev &&
                       status.st_ino == walked.status.st_ino;
     walked.outcome = same ? Outcome::kFound : Outcome::kFailed;
-  } else if (error == ELOOP) {
-    // Not a loop, which the walk counts itself: a link the kernel will not follow.
-    walked.outcome = Outcome::kRefused;
-  } else if (walked.outcome != Outcome::kAbsent || error != ENOENT) {
+  } else if (walked.outcome == Outcome::kAbsent && (kernel.valid() || error != ENOENT)) {
     walked.outcome = Outcome::kFailed;
   }
   return walked;
@@ -203,7 +206,13 @@ Walked Confirmed(Walked walked, int directory, std::string_view path) {
 }  // namespace
 
 Walked WalkPath(int directory, std::string_view path) {
-  return Confirmed(Walk(directory).Run(path), directory, path);
+  Walk walk(directory);
+  Walked walked = walk.Run(path);
+  // A loop the walk has counted itself: the kernel's ELOOP then says no more.
+  if (walk.Looped()) {
+    return walked;
+  }
+  return Confirmed(std::move(walked), directory, path);
 }
 
 }  // namespace bio

@@ -612,6 +612,7 @@ TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
        },
        Kind::kUnsafeLink, Kind::kRead},
   };
+  std::string cannot;
   for (const Case& c : kCases) {
     for (const bool openat2 : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (openat2 ? "" : ", without openat2"));
@@ -638,7 +639,8 @@ TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
         return store.Save() == followed ? 0 : 3;
       });
       if (status == kCannot) {
-        GTEST_SKIP() << "no mount namespace of its own, or no seccomp filter, here";
+        cannot += std::string(cannot.empty() ? "" : ", ") + c.name;
+        continue;
       }
       EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
       EXPECT_EQ(scratch.Get("place/dates.ini"), followed ? kSaved : kStored);
@@ -646,6 +648,9 @@ TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
       EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini, dates.ini");
       EXPECT_EQ(scratch.Names(), "place");
     }
+  }
+  if (!cannot.empty()) {
+    GTEST_SKIP() << "not here (no mount namespace of its own, or no seccomp filter): " << cannot;
   }
 }
 
