@@ -23,6 +23,9 @@ constexpr FontSpec kTimes{"Times New Roman", 9.75};
 
 constexpr FormSpec kForm{"Biorhythmus", 9690, 5175, BorderStyle::kSizable};
 
+// How a date is typed, as the date boxes tell a screen reader.
+constexpr char kDateForm[] = "Datum in der Form TT.MM.JJJJ.";
+
 // clang-format off
 constexpr ControlSpec kControls[] = {
   {.name = "Label1", .kind = ControlKind::kLabel, .caption = "&Geburtstag:",
@@ -30,7 +33,7 @@ constexpr ControlSpec kControls[] = {
   {.name = "Text1", .kind = ControlKind::kTextBox, .caption = "01.01.1900",
    .left = 1080, .top = 120, .width = 975, .height = 285, .tabIndex = 1, .maxLength = 10,
    .input = TextInput::kDigitsAndFullStops,
-   .accessibleName = "Geburtstag", .accessibleDescription = "Datum in der Form TT.MM.JJJJ."},
+   .accessibleName = "Geburtstag", .accessibleDescription = kDateForm},
   // Qt would read the caption's second '&' aloud.
   {.name = "Label2", .kind = ControlKind::kLabel, .caption = "Berechne für &Da&tum:",
    .left = 2200, .top = 150, .width = 1470, .height = 195, .tabIndex = 2,
@@ -38,7 +41,7 @@ constexpr ControlSpec kControls[] = {
   {.name = "Text2", .kind = ControlKind::kTextBox, .caption = "02.01.1900",
    .left = 3780, .top = 120, .width = 975, .height = 285, .tabIndex = 3, .maxLength = 10,
    .input = TextInput::kDigitsAndFullStops, .accessibleName = "Berechne für Datum",
-   .accessibleDescription = "Datum in der Form TT.MM.JJJJ."},
+   .accessibleDescription = kDateForm},
   {.name = "Command1", .kind = ControlKind::kButton, .caption = "Be&rechnen",
    .left = 5280, .top = 480, .width = 375, .height = 285, .tabIndex = 4, .visible = false},
   {.name = "Command2", .kind = ControlKind::kButton, .caption = "&Beenden",
@@ -87,17 +90,32 @@ constexpr int kPictureTop = 1200;
 constexpr int kFreeWidth = 315;
 constexpr int kFreeHeight = 1845;
 
-// What the chart shows, for screen readers: its 28 days around the target date and the three
-// values on the target date, read from Label6's line ("Körper 0,631, Gefühl -0,975, Geist 0,095").
-QString ChartDescription(DayNumber targetDay, const std::string& dayValuesLine) {
+// The three values of Label6's line as a screen reader reads them: "Körper 0,631, Gefühl -0,975,
+// Geist 0,095".
+QString SpokenValues(const std::string& dayValuesLine) {
   const QStringList words = ToQString(dayValuesLine).split(QLatin1Char(' '), Qt::SkipEmptyParts);
   QStringList values;
   for (qsizetype i = 0; i + 1 < words.size(); i += 2) {
     values.append(words[i] + QLatin1Char(' ') + words[i + 1]);
   }
+  return values.join(QStringLiteral(", "));
+}
+
+// What the chart shows, for screen readers: its 28 days around the target date and the three
+// values on the target date.
+QString ChartDescription(DayNumber targetDay, const std::string& dayValuesLine) {
   return QStringLiteral("%1 Tage um den %2. %3.")
       .arg(kChartDays)
-      .arg(ToQString(LongDateText(targetDay)), values.join(QStringLiteral(", ")));
+      .arg(ToQString(LongDateText(targetDay)), SpokenValues(dayValuesLine));
+}
+
+// The date boxes' description: the results the labels show, then the form of a date. A screen
+// reader reads it with the box it comes to, and again when it changes while the box has the
+// focus, so the results are heard where a date is typed, without a stop of their own in the tab
+// order.
+QString DateBoxDescription(const std::string& dayCountLine, const std::string& dayValuesLine) {
+  return QStringLiteral("Alter: %1 %2. %3")
+      .arg(ToQString(dayCountLine), SpokenValues(dayValuesLine), QString::fromUtf8(kDateForm));
 }
 
 // The birth-date file is 8-bit text; Latin-1 gives each byte one character and back, unchanged.
@@ -239,8 +257,8 @@ void FrmBio::Command3_Click() {
   }
   DrawingSurface& page = job->Page();
   DrawChart(page, state_, PrintedChartStyle(page.InnerWidth(), page.InnerHeight()));
-  if (!job->EndDoc()) {
-    services_.MsgBox(QStringLiteral("Der Druck der Grafik ist fehlgeschlagen."));
+  if (!job->EndDoc(error)) {
+    services_.MsgBox(QStringLiteral("Der Druck der Grafik ist fehlgeschlagen. ") + error);
   }
 }
 
@@ -315,6 +333,9 @@ bool FrmBio::Compute() {
   Label4->SetCaption(ToQString(result.dayCountLine));
   ShowDayValues(result.dayValuesLine);
   Picture1->setAccessibleDescription(ChartDescription(state_.TargetDay, result.dayValuesLine));
+  const QString results = DateBoxDescription(result.dayCountLine, result.dayValuesLine);
+  Text1->setAccessibleDescription(results);
+  Text2->setAccessibleDescription(results);
   RedrawChart();
   // The birth date is accepted, whatever ran Compute: kept at once. The store saves nothing
   // while loading, nor a date the next start would show anyway. The exit tells the user if

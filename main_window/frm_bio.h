@@ -2,11 +2,12 @@
 //
 // The path of a typical action: the user types the tenth character of a birth date into Text1.
 // Text1_KeyPress lets only digits, the full stop and backspace through, whether a key, a dead
-// key, an input method or a paste brings them; Text1_Change puts the birth title into the title
-// bar and, the text being ten characters long, runs Compute. Compute hands both date texts to
-// the model, which checks them (a refusal becomes a message box and changes nothing) or returns
-// the new state and the two lines; the window keeps the state, writes the lines into Label4 and
-// Label6, redraws the chart on Picture1 from that state and has the birth date saved.
+// key, an input method, a paste or an assistive tool brings them; Text1_Change puts the birth
+// title into the title bar and, the text being ten characters long, runs Compute. Compute hands
+// both date texts to the model, which checks them (a refusal becomes a message box and changes
+// nothing) or returns the new state and the two lines; the window keeps the state, writes the
+// lines into Label4 and Label6 and, for screen readers, into the date boxes' and the chart's
+// descriptions, redraws the chart on Picture1 from that state and has the birth date saved.
 //
 // The chart is drawn into Picture1's image on Resize and after each successful Compute; a
 // repaint only shows that image.

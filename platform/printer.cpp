@@ -1,10 +1,10 @@
 #include "platform/printer.h"
 
+#include <QBuffer>
 #include <QPainter>
-#include <QPrintEngine>
-#include <QPrinter>
-#include <QStringList>
+#include <QPdfWriter>
 #include <optional>
+#include <utility>
 
 #include "platform/painter_surface.h"
 
@@ -15,56 +15,49 @@ namespace {
 // one dot, the printer's default width, stays visible.
 constexpr int kPrintResolution = 300;
 
-// Qt (6.4 to 6.8) names a page's orientation to CUPS only when it is landscape. A portrait page
-// then takes the queue's default orientation: on a queue set to landscape (4) the chart comes out
-// upside down at the foot of the page. So the job names the orientation the page is laid out
-// for, among the CUPS options that Qt's CUPS engine keeps under a key of its own
-// (PPK_CupsOptions, 0xfe00, in its private qcups_p.h); other engines, such as Qt's PDF writer,
-// ignore the key.
-void NameTheOrientation(QPrinter& printer) {
-  constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-  QPrintEngine* engine = printer.printEngine();
-  QStringList options = engine->property(kCupsOptions).toStringList();
-  const bool portrait = printer.pageLayout().orientation() == QPageLayout::Portrait;
-  options << QStringLiteral("orientation-requested")
-          << (portrait ? QStringLiteral("3") : QStringLiteral("4"));
-  engine->setProperty(kCupsOptions, options);
-}
-
-class QtPrinterJob : public PrinterJob {
+class PdfJob : public PrinterJob {
  public:
-  // Starts the page on `printer_`, which is set up; false when the printer refuses.
-  bool Begin() {
+  explicit PdfJob(PdfSender send) : send_(std::move(send)) {}
+
+  // Starts the page; false when the writer refuses the layout or the painter cannot begin.
+  bool Begin(const QPageLayout& layout) {
     // A print queue lists the job, and a PDF viewer the document, under the program's name.
-    printer_.setDocName(QStringLiteral("Biorhythmus"));
-    printer_.setResolution(kPrintResolution);
-    printer_.setFullPage(false);
-    NameTheOrientation(printer_);
-    if (!painter_.begin(&printer_)) {
+    writer_.setTitle(QStringLiteral("Biorhythmus"));
+    writer_.setResolution(kPrintResolution);
+    if (!layout.isValid() || !writer_.setPageLayout(layout) ||
+        !document_.open(QIODevice::WriteOnly) || !painter_.begin(&writer_)) {
       return false;
     }
-    const QRectF area = printer_.pageRect(QPrinter::DevicePixel);
-    surface_.emplace(painter_, area.width(), area.height(), printer_.resolution(),
+    const QRect area = writer_.pageLayout().paintRectPixels(writer_.resolution());
+    surface_.emplace(painter_, area.width(), area.height(), writer_.resolution(),
                      QColor(Qt::white));
     return true;
   }
 
-  QPrinter& Printer() { return printer_; }
   DrawingSurface& Page() override { return *surface_; }
-  bool EndDoc() override { return painter_.end(); }
+
+  bool EndDoc(QString& error) override {
+    if (!painter_.end()) {
+      error = QStringLiteral("Die Seite konnte nicht erstellt werden.");
+      return false;
+    }
+    return send_(document_.data(), error);
+  }
 
  private:
-  QPrinter printer_{QPrinter::HighResolution};
+  PdfSender send_;
+  // The document stays in memory: one page of lines and a few words.
+  QBuffer document_;
+  QPdfWriter writer_{&document_};
   QPainter painter_;
   std::optional<PainterSurface> surface_;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterJob> BeginPrinterJob(const std::function<void(QPrinter&)>& setUp) {
-  auto job = std::make_unique<QtPrinterJob>();
-  setUp(job->Printer());
-  if (!job->Begin()) {
+std::unique_ptr<PrinterJob> BeginPdfJob(const QPageLayout& layout, PdfSender send) {
+  auto job = std::make_unique<PdfJob>(std::move(send));
+  if (!job->Begin(layout)) {
     return nullptr;
   }
   return job;

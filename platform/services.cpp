@@ -2,12 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <ctime>
 
 #include "platform/fonts.h"
+#include "platform/print_queue.h"
 
 namespace bio {
 namespace {
@@ -29,22 +28,7 @@ class System : public Services {
   }
 
   std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) override {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-      error = QStringLiteral("Es ist kein Drucker eingerichtet.");
-      return nullptr;
-    }
-    std::unique_ptr<PrinterJob> job = BeginPrinterJob([&](QPrinter& printer) {
-      printer.setPrinterName(info.printerName());
-      // The paper the printer is set up for, upright as the printer defines it (Letter, A4, or
-      // a sheet wider than high such as Ledger). Left alone, Qt keeps the size it starts with
-      // whenever the printer also has it, so a Letter printer would get an A4 page.
-      printer.setPageSize(info.defaultPageSize());
-    });
-    if (!job) {
-      error = QStringLiteral("Der Drucker „%1“ ist nicht bereit.").arg(info.printerName());
-    }
-    return job;
+    return OpenDefaultQueue(error);
   }
 
  protected:

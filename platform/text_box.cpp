@@ -1,5 +1,6 @@
 #include "platform/text_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,6 +13,8 @@
 #include <limits>
 #include <optional>
 #include <utility>
+
+#include "platform/text_box_accessible.h"
 
 namespace bio {
 namespace {
@@ -29,16 +32,19 @@ bool IsControlCode(uint character) {
   return character < kFirstPrintable || character == 127;
 }
 
-// The full-width forms of "0" to "9" and of the full stop, as East Asian input methods commit
-// them, as the ASCII characters; any other character as it is.
+// The full-width forms of "0" to "9" and of the full stop, and the ideographic full stop (what a
+// Japanese input method in kana mode commits for "."), as East Asian input methods commit them,
+// as the ASCII characters; any other character as it is.
 uint AsciiDigitOrFullStop(uint character) {
   constexpr uint kFullWidthZero = 0xff10;
   constexpr uint kFullWidthNine = 0xff19;
   constexpr uint kFullWidthFullStop = 0xff0e;
+  constexpr uint kIdeographicFullStop = 0x3002;
   if (character >= kFullWidthZero && character <= kFullWidthNine) {
     return '0' + (character - kFullWidthZero);
   }
-  return character == kFullWidthFullStop ? uint{'.'} : character;
+  const bool fullStop = character == kFullWidthFullStop || character == kIdeographicFullStop;
+  return fullStop ? uint{'.'} : character;
 }
 
 // The character code a key stands for, as a classic text box reports it: printable characters,
@@ -83,9 +89,18 @@ std::optional<int> KeyAsciiOf(const QKeyEvent& event) {
   return static_cast<int>(characters.front());
 }
 
+// Assistive tools write through our interface, not Qt's, which would set the text directly. While
+// a screen reader listens, Qt asks for a box's interface as the box is being set up and keeps the
+// first it gets, so the factory is in place before a box is built. Qt installs it once, however
+// often it is asked.
+QWidget* WithAccessibleTextBoxes(QWidget* parent) {
+  QAccessible::installFactory(AccessibleTextBox);
+  return parent;
+}
+
 }  // namespace
 
-TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+TextBox::TextBox(QWidget* parent) : QLineEdit(WithAccessibleTextBoxes(parent)) {
   // Every way in goes through KeyPress. Input methods stay on: Qt's own support for dead keys and
   // compose sequences sends what they make to every line edit as an input method's commit, even
   // to one that asks for none, and a box that refused them would take a dead key's second key
@@ -133,18 +148,18 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
     Type(event->commitString());
     return;
   }
-  // Of a range reaching beyond the text, the part within it.
-  const int size = static_cast<int>(text().size());
   const int from = cursorPosition() + event->replacementStart();
-  const int start = std::clamp(from, 0, size);
-  const int end = std::clamp(from + event->replacementLength(), start, size);
-  TypeReplacing(start, end - start, event->commitString());
+  TypeOver(from, from + event->replacementLength(), event->commitString());
 }
 
-// Typed over the text it replaces as over a selection, the commit removes that text with its
-// first character let in; a commit without characters removes it as a backspace would, if
-// KeyPress lets the backspace through. A commit that brings nothing in changes nothing.
-void TextBox::TypeReplacing(int start, int length, const QString& characters) {
+// Typed over the text they replace as over a selection, the characters remove that text with
+// the first one let in; no characters remove it as a backspace would, if KeyPress lets the
+// backspace through. What brings nothing in changes nothing. Of a range reaching beyond the
+// text, the part within it.
+void TextBox::TypeOver(int start, int end, const QString& characters) {
+  const int size = static_cast<int>(text().size());
+  start = std::clamp(start, 0, size);
+  const int length = std::clamp(end, start, size) - start;
   const Cursor before = SavedCursor();
   const QString textBefore = text();
   if (length > 0) {
@@ -162,6 +177,20 @@ void TextBox::TypeReplacing(int start, int length, const QString& characters) {
   if (text() == textBefore) {
     RestoreCursor(before);
   }
+}
+
+// Measured from the cursor, which Qt places after alignment and scrolling (within a pixel: Qt's
+// cursor rectangle is centred on it), in the box's font.
+QRect TextBox::CharacterRect(int offset) const {
+  const QString content = text();
+  if (offset < 0 || offset >= content.size()) {
+    return {};
+  }
+  const QFontMetrics metrics(font());
+  const QRect cursor = cursorRect();
+  const int left = cursor.center().x() + metrics.horizontalAdvance(content.left(offset)) -
+                   metrics.horizontalAdvance(content.left(cursorPosition()));
+  return {left, cursor.top(), metrics.horizontalAdvance(content.mid(offset, 1)), cursor.height()};
 }
 
 // Qt drops a box's history only when its text is set, and reports every setting to screen

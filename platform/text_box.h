@@ -6,9 +6,10 @@
 // their control codes (Ctrl+V and Shift+Insert as 22) and do their edit only if the handler lets
 // them through (a box without a handler keeps them); other control codes edit nothing. Every
 // paste, by key, menu or middle button, types the text through KeyPress character by character,
-// and so does whatever a dead key, a compose sequence or an input method commits; text still
-// being composed is not shown, and no text is dropped in. The maximum length limits typing
-// only: text set by code is never cut.
+// and so does whatever a dead key, a compose sequence or an input method commits, and whatever
+// an assistive tool writes (platform/text_box_accessible.h); text still being composed is not
+// shown, and no text is dropped in. The maximum length limits typing only: text set by code is
+// never cut.
 //
 // TextBox raises Change for every change of its text, by the user or by code, before the
 // setting call returns; setting the text it already holds raises nothing. A typed character
@@ -21,11 +22,12 @@
 //
 // A box can say it takes digits (and full stops): input methods and on-screen keyboards are told
 // so, and told to predict nothing and capitalise nothing. Such a box takes the full-width digits
-// and full stop an East Asian input method commits as the ASCII characters they stand for, by
-// whatever way they come in. A commit that replaces text around the cursor is typed over that
-// text as over a selection: the text goes only when a character of the commit is let in (a
-// commit of no characters only when KeyPress lets a backspace through), so a commit the box
-// refuses leaves the text, the cursor and the selection as they were.
+// and full stop and the ideographic full stop an East Asian input method commits as the ASCII
+// characters they stand for, by whatever way they come in. A commit that replaces text around
+// the cursor, and an assistive tool's write, is typed over that text as over a selection: the
+// text goes only when a character is let in (a write of no characters only when KeyPress lets a
+// backspace through), so one the box refuses leaves the text, the cursor and the selection as
+// they were.
 #pragma once
 
 #include <QLineEdit>
@@ -52,6 +54,12 @@ class TextBox : public QLineEdit {
 
   // Inserts the characters one by one as if typed, each through KeyPress and the length limit.
   void Type(const QString& characters);
+  // Types the characters over the text from `start` to `end` (the part within the text), as
+  // over a selection; see above.
+  void TypeOver(int start, int end, const QString& characters);
+
+  // Where the character at `offset` is drawn, in the box's coordinates; empty past the text.
+  QRect CharacterRect(int offset) const;
 
   // false: undo does nothing, and the box forgets its edits, those made so far at once. Qt keeps
   // every edit until the text is set by code, without limit; a box whose KeyPress refuses
@@ -78,7 +86,6 @@ class TextBox : public QLineEdit {
   };
 
   void TypeCharacter(int keyAscii);
-  void TypeReplacing(int start, int length, const QString& characters);
   void ForgetEdits();
   Cursor SavedCursor() const;
   void RestoreCursor(const Cursor& cursor);

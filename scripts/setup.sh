@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev
+  libcups2-dev  # print jobs go to CUPS through its library, which answers whether a queue took them
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev  # the fuzz targets: clang++ with libFuzzer and its sanitizer runtimes
   poppler-utils  # the printing tests read the printed PDF back

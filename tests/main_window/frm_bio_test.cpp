@@ -716,7 +716,7 @@ class RecordingJob : public PrinterJob {
  public:
   explicit RecordingJob(QList<std::vector<std::string>>& pages) : pages_(pages) {}
   DrawingSurface& Page() override { return page_; }
-  bool EndDoc() override {
+  bool EndDoc(QString&) override {
     pages_.append(page_.Operations());
     return true;
   }

@@ -1,7 +1,8 @@
 // The main window as a screen-reader and keyboard user meets it: the name and description of
-// every control as Qt's accessibility interface reports them, the chart's description after each
-// Compute, and every action by Tab, Space, Enter and access keys. Today is pinned to 13.12.2026,
-// message boxes are recorded, and the birth-date file lives in a temporary directory.
+// every control as Qt's accessibility interface reports them, the chart's and the date boxes'
+// descriptions after each Compute, and every action by Tab, Space, Enter and access keys. Today is
+// pinned to 13.12.2026, message boxes are recorded, and the birth-date file lives in a temporary
+// directory.
 #include <QApplication>
 #include <QLocale>
 #include <QTest>
@@ -27,8 +28,8 @@ class MainWindowAccessibilityTest : public QObject {
   void controlNames_data();
   void controlNames();
   void everyShownControlHasAName();
-  void chartDescription_data();
-  void chartDescription();
+  void resultsDescriptions_data();
+  void resultsDescriptions();
   void tabReachesEveryControl_data();
   void tabReachesEveryControl();
   void spaceAndEnterPressTheFocusedButton_data();
@@ -96,10 +97,12 @@ void MainWindowAccessibilityTest::controlNames_data() {
   QTest::addColumn<QString>("control");
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("description");
-  const QString dateForm = QStringLiteral("Datum in der Form TT.MM.JJJJ.");
+  const QString dateBox = QStringLiteral(
+      "Alter: 46367 Tage; Körper -0,270, Gefühl -0,223, Geist 0,372. Datum in der Form "
+      "TT.MM.JJJJ.");
   // clang-format off
-  QTest::newRow("birth date box")  << "Text1"     << "Geburtstag"           << dateForm;
-  QTest::newRow("target date box") << "Text2"     << "Berechne für Datum"   << dateForm;
+  QTest::newRow("birth date box")  << "Text1"     << "Geburtstag"           << dateBox;
+  QTest::newRow("target date box") << "Text2"     << "Berechne für Datum"   << dateBox;
   QTest::newRow("birth label")     << "Label1"    << "Geburtstag:"          << "";
   QTest::newRow("target label")    << "Label2"    << "Berechne für Datum:"  << "";
   QTest::newRow("'Beenden'")       << "Command2"  << "Beenden"
@@ -146,7 +149,7 @@ void MainWindowAccessibilityTest::everyShownControlHasAName() {
   QCOMPARE(unnamed, QStringList{});
 }
 
-void MainWindowAccessibilityTest::chartDescription_data() {
+void MainWindowAccessibilityTest::resultsDescriptions_data() {
   QTest::addColumn<QLocale>("locale");
   QTest::addColumn<QString>("birth");
   QTest::addColumn<QString>("target");
@@ -176,9 +179,10 @@ void MainWindowAccessibilityTest::chartDescription_data() {
   // clang-format on
 }
 
-// Every successful Compute describes the chart anew, with the values Label6 shows; a refused
-// one leaves the description as it was.
-void MainWindowAccessibilityTest::chartDescription() {
+// Every successful Compute describes the chart anew, with the values Label6 shows, and the date
+// boxes with the day count and the values, which a screen reader so reads with either box, where
+// the dates are typed; a refused one leaves the descriptions as they were.
+void MainWindowAccessibilityTest::resultsDescriptions() {
   QFETCH(QLocale, locale);
   QFETCH(QString, birth);
   QFETCH(QString, target);
@@ -195,6 +199,12 @@ void MainWindowAccessibilityTest::chartDescription() {
   // The values as Label6 shows them: "Körper  0,631      Gefühl  -0,975      Geist   0,095".
   QString values = after.mid(after.indexOf(QStringLiteral(". ")) + 2);
   values.chop(1);
+  const QString results =
+      QStringLiteral("Alter: %1 %2. Datum in der Form TT.MM.JJJJ.")
+          .arg(static_cast<Label*>(Child(QStringLiteral("Label4")))->Caption(), values);
+  for (const QString& box : {QStringLiteral("Text1"), QStringLiteral("Text2")}) {
+    QCOMPARE(SpokenText(Child(box), QAccessible::Description), results);
+  }
   QCOMPARE(values.replace(QStringLiteral(", "), QStringLiteral(" ")),
            static_cast<Label*>(Child(QStringLiteral("Label6")))->Caption().simplified());
 }

@@ -2,8 +2,12 @@
 # Runs a test program with a print server of its own holding CUPS-PDF printers: "Letter", "A4",
 # "A5", "Legal" and "Ledger" (a sheet wider than high) are named after their default paper;
 # "A4-portrait", "A4-landscape" and "A4-reverse-landscape" are A4 printers whose default
-# orientation is portrait (3), landscape (4) and reverse landscape (5). The program chooses the
-# default printer with lpadmin -d and finds what each printed below BIO_PRINTED/NAME. The server
+# orientation is portrait (3), landscape (4) and reverse landscape (5); "A4-margins" cannot print
+# within 54 points of the sheet's left edge, 36 of its top and foot and 18 of its right edge, and
+# "A4-no-pdf" takes PNG images alone, so the server refuses a PDF document (after the job).
+# "A4-rejecting", "A4-stopped" and "A4-removed" are A4 printers that the test puts out of order
+# while its window is open. The program chooses the default printer with lpadmin -d and finds
+# what each printed below BIO_PRINTED/NAME; BIO_PRINT_SERVER is the server's process. The server
 # and its files live and end in a namespace of their own (print_server.sh).
 # Usage: on_print_server.sh PROGRAM [ARGUMENT...]
 set -euo pipefail
@@ -19,6 +23,15 @@ AddPdfPrinter A4-portrait A4 "$BIO_PRINTED/A4-portrait" orientation-requested-de
 AddPdfPrinter A4-landscape A4 "$BIO_PRINTED/A4-landscape" orientation-requested-default=4
 AddPdfPrinter A4-reverse-landscape A4 "$BIO_PRINTED/A4-reverse-landscape" \
   orientation-requested-default=5
+ppd=$(ChangedPdfPpd A4-margins \
+  's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "54 36 577 806"|')
+AddPrinterOfPpd "$ppd" A4-margins A4 "$BIO_PRINTED/A4-margins"
+ppd=$(ChangedPdfPpd A4-no-pdf 's|^\*% cupsFilter: .*|*cupsFilter2: "image/png image/png 0 -"|')
+AddPrinterOfPpd "$ppd" A4-no-pdf A4 "$BIO_PRINTED/A4-no-pdf"
+for state in rejecting stopped removed; do
+  AddPdfPrinter "A4-$state" A4 "$BIO_PRINTED/A4-$state"
+done
+export BIO_PRINT_SERVER=$print_server
 # Only this server's default counts, not one chosen for the user running the tests, and what the
 # program leaves in its home or temporary directory ends with the namespace too.
 unset LPDEST PRINTER

@@ -77,12 +77,34 @@ SchedulerRunning() {
   [[ $(lpstat -r 2>/dev/null) == "scheduler is running" ]]
 }
 
+# The CUPS-PDF printer's PPD: it prints to every edge of the sheet.
+cups_pdf_ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+
 # AddPdfPrinter NAME PAPER OUT [OPTION...]: a CUPS-PDF printer called NAME whose default paper is
 # PAPER (a page size of its PPD: Letter, A4, ...), with the further defaults OPTION... (such as
 # orientation-requested-default=4), writing what it prints into the directory OUT.
 AddPdfPrinter() {
-  local name=$1 paper=$2 out=$3
-  shift 3
+  AddPrinterOfPpd "$cups_pdf_ppd" "$@"
+}
+
+# ChangedPdfPpd NAME SCRIPT: writes a copy of the CUPS-PDF printer's PPD changed by the sed script
+# SCRIPT (another imageable area, another input format) and prints its path; fails when SCRIPT
+# changed nothing.
+ChangedPdfPpd() {
+  local ppd=$print_root/ppd-$1.ppd
+  sed "$2" "$cups_pdf_ppd" >"$ppd"
+  if cmp -s "$cups_pdf_ppd" "$ppd"; then
+    echo "$2 changed nothing in $cups_pdf_ppd" >&2
+    return 1
+  fi
+  printf '%s\n' "$ppd"
+}
+
+# AddPrinterOfPpd PPD NAME PAPER OUT [OPTION...]: AddPdfPrinter on the PPD file PPD, the CUPS-PDF
+# driver's own or a copy of it.
+AddPrinterOfPpd() {
+  local ppd=$1 name=$2 paper=$3 out=$4
+  shift 4
   local options=(-o "PageSize=$paper")
   local option
   for option in "$@"; do
@@ -91,8 +113,7 @@ AddPdfPrinter() {
   mkdir -p "$out"
   printf 'Out %s\n' "$out" >"$print_root/cups-pdf-$name.conf"
   local said
-  said=$(lpadmin -p "$name" -E -v "cups-pdf:/$name" \
-    -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd "${options[@]}" 2>&1) || {
+  said=$(lpadmin -p "$name" -E -v "cups-pdf:/$name" -P "$ppd" "${options[@]}" 2>&1) || {
     echo "the print server refused the printer $name: $said" >&2
     return 1
   }

@@ -1,7 +1,7 @@
 #include "tests/support/test_services.h"
 
 #include <QApplication>
-#include <QPrinter>
+#include <QSaveFile>
 #include <QWidget>
 #include <algorithm>
 
@@ -31,11 +31,15 @@ void TestServices::ShowMessage(const QString& title, const QString& text) {
 }
 
 std::unique_ptr<PrinterJob> OpenPdfPrinter(const QString& path) {
-  return BeginPrinterJob([&](QPrinter& printer) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
+  const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Point);
+  return BeginPdfJob(a4, [path](const QByteArray& pdf, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
+      error = QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.").arg(path);
+      return false;
+    }
+    return true;
   });
 }
 

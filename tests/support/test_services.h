@@ -35,8 +35,8 @@ class TestServices : public Services {
   void ShowMessage(const QString& title, const QString& text) override;
 };
 
-// A job that prints an A4 portrait page into the PDF file at `path`, through the same drawing as a
-// printer; nothing when the file cannot be written.
+// A job that prints an A4 portrait page, with Qt's margins of 10 points, into the PDF file at
+// `path`, through the same drawing as a printer; its EndDoc fails when the file cannot be written.
 std::unique_ptr<PrinterJob> OpenPdfPrinter(const QString& path);
 
 }  // namespace bio
