@@ -5,5 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 source scripts/configure.sh
-Configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Every test and benchmark is built: a missing tool stops here, naming its package.
+Configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIO_REQUIRE_TEST_TOOLS=ON
 cmake --build build

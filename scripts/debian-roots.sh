@@ -88,7 +88,9 @@ CleanRoot() {
 # namespace of its own, with a throw-away overlay over the clean root of RELEASE mounted at
 # $overlay, and what a chroot needs; InRoot, AsBuilder and Install work in it. With --keep, the
 # overlay's changes are kept in DIR for the next run (installed packages, a build directory),
-# as long as the root is the one they were made on.
+# as long as the root is the one they were made on; one that a killed run left with dpkg half-way
+# is repaired or made anew (KeptWhole). Every step here is checked on its own, whatever set -e
+# says where this is called.
 WithRoot() {
   local release=$1 keep=
   shift
@@ -98,13 +100,26 @@ WithRoot() {
   fi
   local root run code=0
   root=$(CleanRoot "$release") || return 1
-  run=$(mktemp -d "$cache/run.XXXXXX")
+  # Without its directory the overlay's layers would be made in / and the overlay put over /root.
+  if ! run=$(mktemp -d "$cache/run.XXXXXX") || [[ ! -d $run || $run != "$cache"/run.?* ]]; then
+    echo "No run directory could be made in $cache (mktemp -d failed); nothing was mounted." >&2
+    return 1
+  fi
   if [[ -n $keep ]]; then
     local made
-    made=$(stat -c '%i %Y' "$root/etc/debian_version")
-    [[ -f $keep.root && $(<"$keep.root") == "$made" ]] || rm -rf --one-file-system "$keep"
-    mkdir -p "$keep/upper" "$keep/work"
-    printf '%s' "$made" >"$keep.root"
+    if ! made=$(stat -c '%i %Y' "$root/etc/debian_version") || [[ -z $made ]]; then
+      echo "The root $root has no etc/debian_version." >&2
+      rm -rf --one-file-system "$run"
+      return 1
+    fi
+    if [[ ! -f $keep.root || $(<"$keep.root") != "$made" ]]; then
+      rm -rf --one-file-system "$keep" && rm -f "$keep.root" || code=1
+    fi
+    if ((code)) || ! mkdir -p "$keep/upper" "$keep/work" || ! printf '%s' "$made" >"$keep.root"; then
+      echo "The kept overlay $keep could not be set up." >&2
+      rm -rf --one-file-system "$run"
+      return 1
+    fi
   fi
   BIO_ROOT="$root" BIO_RUN="$run" BIO_KEEP="$keep" \
     unshare --mount --propagation private bash "$rootsCaller" --in-root "$@" || code=$?
@@ -119,12 +134,32 @@ InRootStep() {
   [[ ${1:-} == --in-root ]] || return 0
   shift
   set -euo pipefail
-  local upper="$BIO_RUN/upper" work="$BIO_RUN/work" archives
+  # Only in a run directory that WithRoot made, over a root that is there: with an empty name the
+  # layers would go to / of this machine.
+  if [[ ! -d ${BIO_RUN:-} || $BIO_RUN != "$cache"/run.?* || ! -f ${BIO_ROOT:-}/etc/debian_version ]] ||
+    [[ -n ${BIO_KEEP:-} && ($BIO_KEEP != "$cache"/?* || ! -d $BIO_KEEP/upper) ]]; then
+    echo "No run directory ('${BIO_RUN:-}'), clean root ('${BIO_ROOT:-}') or kept overlay" \
+      "('${BIO_KEEP:-}') to work in; nothing was mounted." >&2
+    exit 1
+  fi
+  upper="$BIO_RUN/upper" work="$BIO_RUN/work"
   if [[ -n $BIO_KEEP ]]; then
     upper="$BIO_KEEP/upper" work="$BIO_KEEP/work"
   fi
   archives="$cache/apt-archives/$(basename "$BIO_ROOT" -buildd)"
   overlay="$BIO_RUN/root"
+  MountRoot
+  if [[ -n $BIO_KEEP ]]; then
+    KeptWhole
+  fi
+  InRoot id builder >/dev/null 2>&1 || InRoot useradd --create-home --home-dir /home/builder builder
+  retry InRoot apt-get update -qq
+  "$@"
+  exit
+}
+
+# MountRoot: the overlay of $upper over the clean root at $overlay, with what a chroot needs.
+MountRoot() {
   mkdir -p "$upper" "$work" "$overlay" "$archives/partial"
   mount -t overlay overlay -o "lowerdir=$BIO_ROOT,upperdir=$upper,workdir=$work" "$overlay"
   mount -t proc proc "$overlay/proc"
@@ -140,10 +175,33 @@ InRootStep() {
   echo force-unsafe-io >"$overlay/etc/dpkg/dpkg.cfg.d/force-unsafe-io"
   printf '#!/bin/sh\nexit 101\n' >"$overlay/usr/sbin/policy-rc.d"
   chmod +x "$overlay/usr/sbin/policy-rc.d"
-  InRoot id builder >/dev/null 2>&1 || InRoot useradd --create-home --home-dir /home/builder builder
-  retry InRoot apt-get update -qq
-  "$@"
-  exit
+}
+
+# DpkgWhole: whether dpkg finished what it began in the overlay: no journal of a dpkg that was
+# stopped (apt's "dpkg was interrupted"), and no package that --audit finds half-way.
+DpkgWhole() {
+  local audit
+  [[ -z $(find "$overlay/var/lib/dpkg/updates" -mindepth 1 -print -quit) ]] &&
+    audit=$(InRoot dpkg --audit 2>&1) && [[ -z $audit ]]
+}
+
+# KeptWhole: a kept overlay in which a killed run left dpkg half-way is repaired with
+# `dpkg --configure -a` (and apt-get's --fix-broken), or else made anew; either is said. Without
+# this, apt would refuse to work in it in every later run.
+KeptWhole() {
+  DpkgWhole && return 0
+  echo "== $BIO_KEEP: dpkg was stopped part way there (a run killed while apt or dpkg worked)." >&2
+  local log="$BIO_RUN/repair.log"
+  if { InRoot dpkg --configure -a && InRoot apt-get install --fix-broken -y -qq; } >"$log" 2>&1 &&
+    DpkgWhole; then
+    echo "   Repaired with dpkg --configure -a; the kept overlay is used on." >&2
+  else
+    tail -n 20 "$log" >&2
+    echo "   dpkg --configure -a did not repair it; the kept overlay is made anew." >&2
+    umount --recursive "$overlay"
+    rm -rf --one-file-system "$upper" "$work"
+    MountRoot
+  fi
 }
 
 # InRoot COMMAND...: as root in the overlay, on a fresh login there.
@@ -160,8 +218,48 @@ Install() {
 }
 
 # SourceFiles: the project as it is in this working tree (tracked and new files, not what git
-# ignores), as a tar stream.
+# ignores), as a tar stream. An empty list fails: its stream would be an id like any other.
 SourceFiles() {
+  [[ -n $(git ls-files -- debian/changelog) ]] || {
+    echo "No project files listed by git in $(pwd)." >&2
+    return 1
+  }
   git ls-files -z --cached --others --exclude-standard |
     tar --null --files-from=- --ignore-failed-read -c -f -
+}
+
+# TreeId: what the results of a run are of, the working tree's files as SourceFiles gives them.
+TreeId() {
+  local id
+  if ! id=$(SourceFiles | sha256sum | cut -c1-16) || [[ ! $id =~ ^[0-9a-f]{16}$ ]]; then
+    echo "The working tree's files could not be read." >&2
+    return 1
+  fi
+  echo "$id"
+}
+
+# CopyTree DIR: SourceFiles unpacked in DIR (a path on this machine); copiedTree is then the id of
+# exactly the bytes unpacked, which the results are credited to.
+CopyTree() {
+  local tarball="$BIO_RUN/tree.tar"
+  copiedTree=
+  if ! SourceFiles >"$tarball" || ! copiedTree=$(sha256sum <"$tarball" | cut -c1-16) ||
+    [[ ! $copiedTree =~ ^[0-9a-f]{16}$ ]] || ! mkdir -p "$1" || ! tar -x -f "$tarball" -C "$1"; then
+    echo "The working tree could not be copied to $1." >&2
+    copiedTree=
+    return 1
+  fi
+  rm -f "$tarball"
+}
+
+# SameTree WHAT: whether the working tree is still the one copied; if it changed meanwhile, says
+# so: WHAT is then of the tree as copied, not of the tree as it is.
+SameTree() {
+  local now
+  now=$(TreeId) || return 1
+  [[ $now == "$copiedTree" ]] || {
+    echo "The working tree changed while $1 (copied: $copiedTree, now: $now);" \
+      "the results are of the tree as copied, not of this one." >&2
+    return 1
+  }
 }

@@ -41,16 +41,48 @@ source scripts/debian-roots.sh
 results="$cache/packages"
 
 # Source DIR: the project as it is in this working tree in DIR inside the overlay, owned by
-# builder.
+# builder; copiedTree is the id of what was copied, which the step's results are of.
 Source() {
-  mkdir -p "$overlay$1"
-  SourceFiles | tar -x -f - -C "$overlay$1"
+  CopyTree "$overlay$1"
   InRoot chown -R builder:builder "$(dirname "$1")"
 }
 
-# What the results of a build are of: the working tree's files, as Source copies them.
-TreeId() {
-  SourceFiles | sha256sum | cut -c1-16
+# SourceOf OUT DIR: Source DIR, which must be the tree the packages in OUT were built from.
+SourceOf() {
+  Source "$2"
+  [[ -f $1/tree && $copiedTree == "$(<"$1/tree")" ]] || {
+    echo "The working tree changed since the packages in $1 were built from it." >&2
+    exit 1
+  }
+}
+
+# Debs DIR: the package's two .deb files in DIR, the program's and its debug symbols', one a line;
+# fails, naming the one that is missing.
+Debs() {
+  local name found
+  for name in biorhythmus biorhythmus-dbgsym; do
+    found=("$1/${name}_${version}_"*.deb)
+    [[ ${#found[@]} == 1 && -f ${found[0]} ]] || {
+      echo "No $name .deb of version $version (or more than one) in $1." >&2
+      return 1
+    }
+    echo "${found[0]}"
+  done
+}
+
+# OneBuildId ID...: whether the builds' IDs are one GNU build ID; fails, saying why, on fewer than
+# two builds, a build with no ID (stripped, linked without --build-id, or no program found) or
+# more than one ID.
+OneBuildId() {
+  (($# >= 2)) || { echo "$# build IDs: two builds at least are needed to compare." >&2; return 1; }
+  local id n=0 distinct
+  for id; do
+    n=$((n + 1))
+    [[ $id =~ ^[0-9a-f]{16,}$ ]] ||
+      { echo "Build $n has no GNU build ID (readelf gave '$id')." >&2; return 1; }
+  done
+  distinct=$(printf '%s\n' "$@" | sort -u | wc -l)
+  ((distinct == 1)) || { echo "$# builds gave $distinct build IDs." >&2; return 1; }
 }
 
 # The version and date of the newest entry in debian/changelog; the date is SOURCE_DATE_EPOCH.
@@ -68,6 +100,9 @@ Build() {
     sh -c 'cd /build/first/biorhythmus && umask 022 && dpkg-buildpackage -us -uc' \
     >"$out.log" 2>&1 || { tail -n 60 "$out.log"; echo "Build failed; log: $out.log" >&2; exit 1; }
   grep -E '^ *[0-9]+/[0-9]+ Test +#|tests passed' "$out.log" || true
+  # dh_auto_test passes when CTest finds no test at all; a build whose tests did not run fails.
+  grep -Eq '^ *100% tests passed, 0 tests failed out of [1-9]' "$out.log" ||
+    { echo "dh_auto_test ran no test (no CTest summary of tests passed); log: $out.log" >&2; exit 1; }
   echo "   built in $((SECONDS - started)) s"
 
   echo "== Debian $release: checks of the package and lintian"
@@ -80,10 +115,14 @@ Build() {
   AsBuilder HOME=/home/builder cmake -DCHANGES="/build/first/$changes" \
     -DSOURCE_DIR=/build/first/biorhythmus -DWORK_DIR=/tmp/package-check \
     -P /build/first/biorhythmus/tests/desktop/check_package.cmake
+  Debs "$overlay/build/first" >/dev/null
   mkdir -p "$out"
   cp "$overlay"/build/first/biorhythmus{_,-dbgsym_}"$version"* "$out/"
-  TreeId >"$out/tree"
-  echo "   Debian $release done in $((SECONDS - started)) s"
+  Debs "$out" >/dev/null
+  # The packages are of the tree that was copied; the step passes only if that is still this tree.
+  echo "$copiedTree" >"$out/tree"
+  SameTree "Debian $release built it"
+  echo "   Debian $release done in $((SECONDS - started)) s (tree $copiedTree)"
 }
 
 # Again RELEASE OUT: a second build on RELEASE under other conditions, its .deb files compared
@@ -92,7 +131,7 @@ Again() {
   local release=$1 out=$2 started=$SECONDS
   echo "== Debian $release: a second build, elsewhere, later, in another locale, time zone and umask"
   local dir=/build/second/elsewhere/biorhythmus-"$version"
-  Source "$dir"
+  SourceOf "$out" "$dir"
   # Under the nocheck profile, which leaves out what only the tests need: the tests change nothing
   # in the packages.
   retry InRoot apt-get build-dep -y -qq --build-profiles=nocheck "$dir" >/dev/null
@@ -110,10 +149,18 @@ Again() {
     echo "Second build failed; log: $out.again.log" >&2
     exit 1
   }
-  local differ=0 deb
-  for deb in "$out"/*.deb; do
+  local differ=0 deb debs second
+  debs=$(Debs "$out")
+  second=$(dirname "$overlay$dir")
+  Debs "$second" >/dev/null
+  [[ $(cd "$out" && ls -- *.deb) == "$(cd "$second" && ls -- *.deb)" ]] || {
+    echo "The two builds made other .deb files: $(cd "$out" && echo *.deb) and" \
+      "$(cd "$second" && echo *.deb)" >&2
+    exit 1
+  }
+  for deb in $debs; do
     local other
-    other=$(dirname "$overlay$dir")/$(basename "$deb")
+    other=$second/$(basename "$deb")
     if cmp -s "$deb" "$other"; then
       echo "   same bytes: $(basename "$deb") $(sha256sum <"$deb" | cut -c1-16)"
     else
@@ -125,6 +172,7 @@ Again() {
     fi
   done
   ((differ == 0)) || { echo "Two builds of one tree gave different packages." >&2; exit 1; }
+  SameTree "Debian $release built it again"
   echo "   Debian $release: the same packages, in $((SECONDS - started)) s"
 }
 
@@ -135,12 +183,16 @@ Again() {
 # information.
 BuildIds() {
   local release=$1 count=$2 started=$SECONDS
+  if [[ ! $count =~ ^[0-9]+$ ]] || ((count < 2)); then
+    echo "$count builds: two at least are needed to compare build IDs." >&2
+    exit 1
+  fi
   echo "== Debian $release: the program built $count times under different address-space layouts"
   local dir=/build/ids/biorhythmus arch
   Source "$dir"
   retry InRoot apt-get build-dep -y -qq --build-profiles=nocheck "$dir" >/dev/null
   arch=$(uname -m)
-  local layouts=("" "-R" "-L -R" "-L") ids=() i layout id
+  local layouts=("" "-R" "-L -R" "-L") ids=() i layout id program
   for ((i = 0; i < count; i++)); do
     layout=${layouts[i % ${#layouts[@]}]}
     # shellcheck disable=SC2086 # the layout's options are words of their own
@@ -149,13 +201,15 @@ BuildIds() {
         debian/rules override_dh_auto_configure && dh_auto_build -- biorhythmus" \
       >"$cache/buildids.log" 2>&1 ||
       { tail -n 40 "$cache/buildids.log"; echo "Build $((i + 1)) failed" >&2; exit 1; }
-    id=$(InRoot sh -c "readelf --notes $dir/obj-*/app/biorhythmus" | sed -n 's/^ *Build ID: //p')
-    echo "   build $((i + 1)) (setarch ${layout:-with randomization}): $id"
+    program=("$overlay$dir"/obj-*/app/biorhythmus)
+    [[ ${#program[@]} == 1 && -f ${program[0]} ]] ||
+      { echo "Build $((i + 1)) made no program at $dir/obj-*/app/biorhythmus." >&2; exit 1; }
+    id=$(InRoot readelf --notes "${program[0]#"$overlay"}" | sed -n 's/^ *Build ID: //p')
+    echo "   build $((i + 1)) (setarch ${layout:-with randomization}): ${id:-no build ID}"
     ids+=("$id")
   done
-  local distinct
-  distinct=$(printf '%s\n' "${ids[@]}" | sort -u | wc -l)
-  ((distinct == 1)) || { echo "$count builds gave $distinct build IDs." >&2; exit 1; }
+  OneBuildId "${ids[@]}"
+  SameTree "the program was built"
   echo "   one build ID in $count builds, in $((SECONDS - started)) s"
 }
 
@@ -163,11 +217,17 @@ BuildIds() {
 Tests() {
   local release=$1 out=$2 started=$SECONDS
   echo "== Debian $release: autopkgtest of the installed package"
-  Source /build/tests/biorhythmus
-  mkdir -p "$overlay/build/tests/debs" && cp "$out"/*.deb "$overlay/build/tests/debs/"
+  SourceOf "$out" /build/tests/biorhythmus
+  mkdir -p "$overlay/build/tests/debs"
+  # shellcheck disable=SC2046 # one path a line, without blanks
+  cp $(Debs "$out") "$overlay/build/tests/debs/"
   Install autopkgtest
-  InRoot sh -c 'autopkgtest /build/tests/debs/*.deb /build/tests/biorhythmus -- null' ||
-    { echo "autopkgtest failed" >&2; exit 1; }
+  # It exits 0 only when every test passed and at least one ran (8: none ran; 2: one skipped).
+  InRoot sh -c 'autopkgtest /build/tests/debs/*.deb /build/tests/biorhythmus -- null' 2>&1 |
+    tee "$out.autopkgtest.log" || { echo "autopkgtest failed" >&2; exit 1; }
+  grep -Eq '^[^ ]+ +PASS' "$out.autopkgtest.log" ||
+    { echo "autopkgtest's summary names no test that passed." >&2; exit 1; }
+  SameTree "autopkgtest ran"
   echo "   autopkgtest done in $((SECONDS - started)) s"
 }
 
@@ -181,8 +241,9 @@ mkdir -p "$results"
 
 # BuiltHere RELEASE: whether the last build of RELEASE passed and was of this tree.
 BuiltHere() {
-  local out="$results/debian$1"
-  [[ -f $out/tree && $(<"$out/tree") == "$(TreeId)" ]] || {
+  local out="$results/debian$1" tree
+  tree=$(TreeId) || return 1
+  [[ -f $out/tree && $(<"$out/tree") == "$tree" ]] || {
     echo "No Debian $1 build of this tree passed (step $1 failed, or was not run on it)." >&2
     return 1
   }
@@ -193,15 +254,19 @@ BuiltHere() {
 passed=0
 failed=0
 for step in "${steps[@]}"; do
+  # Each step in a subshell with set -e of its own: a failure ends that step, not the run.
   set +e
-  case $step in
-    12 | 13) rm -rf "$results/debian$step" && WithRoot "$step" Build "$step" "$results/debian$step" ;;
-    again) BuiltHere 13 && WithRoot 13 Again 13 "$results/debian13" ;;
-    buildids) WithRoot 13 BuildIds 13 "${BIO_BUILD_IDS:-10}" ;;
-    autopkgtest) BuiltHere 13 && WithRoot 13 Tests 13 "$results/debian13" ;;
-    roots) CleanRoot 13 >/dev/null && CleanRoot 12 >/dev/null ;;
-    *) echo "No step $step (12, 13, again, buildids, autopkgtest, roots)" >&2; false ;;
-  esac
+  (
+    set -e
+    case $step in
+      12 | 13) rm -rf "$results/debian$step" && WithRoot "$step" Build "$step" "$results/debian$step" ;;
+      again) BuiltHere 13 && WithRoot 13 Again 13 "$results/debian13" ;;
+      buildids) WithRoot 13 BuildIds 13 "${BIO_BUILD_IDS:-10}" ;;
+      autopkgtest) BuiltHere 13 && WithRoot 13 Tests 13 "$results/debian13" ;;
+      roots) CleanRoot 13 >/dev/null && CleanRoot 12 >/dev/null ;;
+      *) echo "No step $step (12, 13, again, buildids, autopkgtest, roots)" >&2; false ;;
+    esac
+  )
   code=$?
   set -e
   if ((code == 0)); then

@@ -8,7 +8,9 @@
 # later runs reuse the packages installed there and the build directory; a fresh machine makes
 # the root first (a few minutes) from the mirror this machine's apt already uses. Like
 # package.sh, it mounts only in a namespace of its own and waits while another run uses the
-# cache.
+# cache. Where a killed run left dpkg half-way in the kept overlay, the next run repairs it with
+# dpkg --configure -a or makes the overlay anew, and says which. The suite's result is of the
+# tree as copied; a tree changed while the suite ran fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here="$(pwd)"
@@ -27,8 +29,8 @@ source scripts/debian-roots.sh
 RunSuite() {
   local project="$overlay/project" staging="$overlay/project.new"
   rm -rf "$staging"
-  mkdir -p "$staging" "$project"
-  SourceFiles | tar -x -f - -C "$staging"
+  mkdir -p "$project"
+  CopyTree "$staging"
   (
     cd "$staging"
     find . -type f -print0 | while IFS= read -r -d '' file; do
@@ -47,7 +49,9 @@ RunSuite() {
   rm -rf "$staging"
   retry InRoot bash /project/scripts/setup.sh
   InRoot bash /project/scripts/test.sh "$@"
-  echo "Debian 13 ($(cat "$overlay/etc/debian_version")): every test passed in $here's tree."
+  SameTree "the suite ran"
+  echo "Debian 13 ($(cat "$overlay/etc/debian_version")): every test passed in $here's tree" \
+    "($copiedTree)."
 }
 
 InRootStep "$@"
