@@ -131,7 +131,7 @@ bool ReadBounded(int fd, std::string& contents) {
     }
     contents.append(buffer, static_cast<std::size_t>(count));
     if (contents.size() > kMaxBirthDateFileSize) {
-      return false;  // the file grew since it was measured
+      return false;  // over the bound
     }
   }
 }

@@ -276,16 +276,9 @@ int RunInChild(const std::string& directory, const std::function<bool()>& prepar
   });
 }
 
-// Mounts `from` on `to` as a bind mount; read-only when asked.
-bool Bind(const std::string& from, const std::string& to, bool readOnly) {
-  return mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-         (!readOnly ||
-          mount(nullptr, to.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0);
-}
-
 // In a child: the directory "place" mounted read-only on itself, seen by the child alone.
 bool ReadOnlyPlace(const Scratch& s) {
-  return UnshareMounts() && Bind(s.Path("place"), s.Path("place"), true);
+  return UnshareMounts() && Bind(s.Path("place"), s.Path("place"), MS_RDONLY);
 }
 
 struct UnwritableCase {
@@ -298,8 +291,8 @@ struct UnwritableCase {
   std::string after;
 };
 
-// Where no file can be made beside Bio.ini but Bio.ini itself can be written, the exit writes
-// the date into it in place. Where nothing can be written, a run that changes nothing ends
+// Where no file can be made beside Bio.ini, or none renamed over it (a file is mounted on the
+// name), but Bio.ini itself can be written, the exit writes the date into it in place. Where nothing can be written, a run that changes nothing ends
 // quietly, since the file holds the date already; a changed date fails and the file stays.
 TEST(BirthDatePlacesTest, ADirectoryThatTakesNoNewFile) {
   if (geteuid() != 0) {
@@ -309,7 +302,13 @@ TEST(BirthDatePlacesTest, ADirectoryThatTakesNoNewFile) {
   const UnwritableCase kCases[] = {
       {"ReadOnlyMountWithAWritableFileOnTheName",
        [](const Scratch& s) {
-         return ReadOnlyPlace(s) && Bind(s.Path("writable"), s.Path("place/Bio.ini"), false);
+         return ReadOnlyPlace(s) && Bind(s.Path("writable"), s.Path("place/Bio.ini"));
+       },
+       true, true, "writable", kSaved},
+      // The directory would take a new file, but a rename over a mount point fails.
+      {"AWritableFileMountedOnTheName",
+       [](const Scratch& s) {
+         return UnshareMounts() && Bind(s.Path("writable"), s.Path("place/Bio.ini"));
        },
        true, true, "writable", kSaved},
       {"ReadOnlyMountUnchanged", ReadOnlyPlace, false, true, "place/Bio.ini", kStored},
@@ -586,10 +585,7 @@ TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
       {"OnANosymfollowMount",
        [&](const Scratch& s) {
          return linkTo(s, "dates.ini") && UnshareMounts() &&
-                mount(s.Path("place").c_str(), s.Path("place").c_str(), nullptr, MS_BIND,
-                      nullptr) == 0 &&
-                mount(nullptr, s.Path("place").c_str(), nullptr,
-                      MS_BIND | MS_REMOUNT | MS_NOSYMFOLLOW, nullptr) == 0;
+                Bind(s.Path("place"), s.Path("place"), MS_NOSYMFOLLOW);
        },
        Kind::kUnsafeLink, Kind::kUnsafeLink},
       {"ToAFileDeletedWhileOpen",

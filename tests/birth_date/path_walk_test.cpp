@@ -532,11 +532,6 @@ bool ActAs(const Walker& walker) {
   return seteuid(0) == 0 && setegid(walker.gid) == 0 && seteuid(walker.uid) == 0;
 }
 
-// Binds `place` on itself; with MS_REMOUNT in `flags`, sets that mount's flags instead.
-bool Mount(const std::string& place, unsigned long flags) {
-  return mount(place.c_str(), place.c_str(), nullptr, MS_BIND | flags, nullptr) == 0;
-}
-
 // The links of a shared tree below `root` that `user` may not follow: another user's, in a
 // folder that is sticky and that everyone may write, whose owner is not the link's either.
 std::vector<std::string> StrangersLinks(const RandomTree& tree, const std::string& root,
@@ -585,13 +580,13 @@ bool Passes(int root, const std::string& name, const Resolution& before, const s
 // `walker`: without it the kernel resolves the name, or stops at something else than a loop.
 bool StoppedByNoSymFollow(int root, const std::string& name, const std::string& place,
                           const Walker& walker, std::string& problems) {
-  if (!ActAs(kRootWalker) || !Mount(place, MS_REMOUNT) || !ActAs(walker)) {
+  if (!ActAs(kRootWalker) || !Rebind(place, 0) || !ActAs(walker)) {
     problems += "cannot lift nosymfollow from " + Shown(place) + "\n";
     ActAs(walker);
     return false;
   }
   const Resolution without = ByTheKernelsStat(root, name);
-  if (!ActAs(kRootWalker) || !Mount(place, MS_REMOUNT | MS_NOSYMFOLLOW) || !ActAs(walker)) {
+  if (!ActAs(kRootWalker) || !Rebind(place, MS_NOSYMFOLLOW) || !ActAs(walker)) {
     problems += "cannot put nosymfollow back on " + Shown(place) + "\n";
   }
   return without.error != ELOOP;
@@ -698,7 +693,7 @@ int WalkSharedTrees(const std::string& scratch, unsigned seed, const Users& user
       const std::string& directory =
           directories[Pick(random, 0, static_cast<int>(directories.size()) - 1)];
       place = directory.empty() ? root : root + "/" + directory;
-      if (!Mount(place, 0) || !Mount(place, MS_REMOUNT | MS_NOSYMFOLLOW)) {
+      if (!Bind(place, place, MS_NOSYMFOLLOW)) {
         problems += "cannot mount " + Shown(place) + " with nosymfollow\n";
       }
     }

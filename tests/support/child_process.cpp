@@ -58,4 +58,13 @@ bool UnshareMounts() {
          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
+bool Bind(const std::string& from, const std::string& to, unsigned long flags) {
+  return mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+         (flags == 0 || Rebind(to, flags));
+}
+
+bool Rebind(const std::string& place, unsigned long flags) {
+  return mount(nullptr, place.c_str(), nullptr, MS_BIND | MS_REMOUNT | flags, nullptr) == 0;
+}
+
 }  // namespace bio

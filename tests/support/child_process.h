@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace bio {
 
@@ -23,5 +24,12 @@ unsigned NogroupGid();
 // In a child: a mount namespace of its own, whose mounts no other process sees and which end
 // with it. False when that is not possible (not root, or no such namespaces here).
 bool UnshareMounts();
+
+// In a child with mounts of its own: `from` mounted on `to` as a bind mount, with the flags
+// `flags` (MS_RDONLY, MS_NOSYMFOLLOW) where any are given.
+bool Bind(const std::string& from, const std::string& to, unsigned long flags = 0);
+
+// Gives the bind mount at `place` the flags `flags` in place of those it had.
+bool Rebind(const std::string& place, unsigned long flags);
 
 }  // namespace bio
