@@ -27,7 +27,7 @@ if [[ $(id -u) -ne 0 ]]; then
   exit 77
 fi
 
-# The user nobody runs the program in one row: it must reach the folders and the program.
+# The user nobody runs the program in one row: it must reach the folders and the program's copy.
 chmod 755 "$work"
 StartXvfb "$work"
 # Qt keeps runtime files under XDG_RUNTIME_DIR, and makes a folder in /tmp when it is not set.
@@ -258,10 +258,13 @@ chown nobody:nogroup "$row/home"
 # coreutils' chroot into the same root changes the user and nothing else; unlike setpriv and
 # runuser it is in every Debian root, however minimal.
 as_nobody=(chroot --userspec=nobody:nogroup --groups= --skip-chdir /)
-if ! "${as_nobody[@]}" test -x "$program"; then
-  Fail "the user nobody cannot run $program"
+# A copy of the program where nobody reaches it: the build may lie in a folder only root enters.
+cp "$program" "$work/biorhythmus"
+if ! "${as_nobody[@]}" test -x "$work/biorhythmus"; then
+  Fail "the user nobody cannot run $work/biorhythmus"
 else
-  Launch "$place" "${as_nobody[@]}" env HOME="$row/home" XDG_RUNTIME_DIR="$row/home" "$program"
+  Launch "$place" "${as_nobody[@]}" env HOME="$row/home" XDG_RUNTIME_DIR="$row/home" \
+    "$work/biorhythmus"
   Session 01.01.1970
   ExpectAsked yes
 fi
