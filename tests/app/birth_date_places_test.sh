@@ -259,12 +259,18 @@ chown nobody:nogroup "$row/home"
 # runuser it is in every Debian root, however minimal.
 as_nobody=(chroot --userspec=nobody:nogroup --groups= --skip-chdir /)
 # A copy of the program where nobody reaches it: the build may lie in a folder only root enters.
+# The same holds for the leak checker's suppressions of a sanitizer build.
 cp "$program" "$work/biorhythmus"
+nobody_env=(HOME="$row/home" XDG_RUNTIME_DIR="$row/home")
+if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]+) ]]; then
+  suppressions=${BASH_REMATCH[1]}
+  cp "$suppressions" "$work/lsan_suppressions.txt"
+  nobody_env+=("LSAN_OPTIONS=${LSAN_OPTIONS/"$suppressions"/$work/lsan_suppressions.txt}")
+fi
 if ! "${as_nobody[@]}" test -x "$work/biorhythmus"; then
   Fail "the user nobody cannot run $work/biorhythmus"
 else
-  Launch "$place" "${as_nobody[@]}" env HOME="$row/home" XDG_RUNTIME_DIR="$row/home" \
-    "$work/biorhythmus"
+  Launch "$place" "${as_nobody[@]}" env "${nobody_env[@]}" "$work/biorhythmus"
   Session 01.01.1970
   ExpectAsked yes
 fi
