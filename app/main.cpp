@@ -2,8 +2,8 @@
 #include <QApplication>
 
 #include "main_window/frm_bio.h"
-#include "platform/application.h"
-#include "platform/end_requests.h"
+#include "services/application.h"
+#include "services/end_requests.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

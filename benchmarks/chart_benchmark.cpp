@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include "forms/controls.h"
 #include "main_window/chart.h"
-#include "platform/application.h"
-#include "platform/controls.h"
+#include "services/application.h"
 
 namespace bio {
 namespace {

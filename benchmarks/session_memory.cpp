@@ -25,10 +25,10 @@
 #include <string>
 
 #include "calendar/frm_kalender.h"
+#include "forms/controls.h"
 #include "info/frm_info.h"
 #include "main_window/frm_bio.h"
-#include "platform/application.h"
-#include "platform/controls.h"
+#include "services/application.h"
 
 namespace bio {
 namespace {

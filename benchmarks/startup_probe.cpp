@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "forms/controls.h"
 #include "main_window/frm_bio.h"
-#include "platform/application.h"
-#include "platform/controls.h"
+#include "services/application.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "forms/icons.h"
+#include "forms/qt_text.h"
 #include "model/number_text.h"
-#include "platform/application.h"
-#include "platform/icons.h"
-#include "platform/qt_text.h"
-#include "platform/services.h"
+#include "services/application.h"
+#include "services/services.h"
 
 namespace bio {
 namespace {

@@ -21,9 +21,9 @@
 #include <cstdint>
 
 #include "calendar/month_grid.h"
-#include "platform/day_watch.h"
-#include "platform/form.h"
-#include "platform/services.h"
+#include "forms/form.h"
+#include "services/day_watch.h"
+#include "services/services.h"
 
 namespace bio {
 

@@ -1,8 +1,8 @@
 #include "info/frm_info.h"
 
+#include "forms/icons.h"
+#include "forms/qt_text.h"
 #include "info/info_text.h"
-#include "platform/icons.h"
-#include "platform/qt_text.h"
 
 namespace bio {
 namespace {

@@ -2,7 +2,7 @@
 // without state; closing it discards it.
 #pragma once
 
-#include "platform/form.h"
+#include "forms/form.h"
 
 namespace bio {
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "forms/drawing_surface.h"
 #include "model/biorhythm.h"
-#include "platform/drawing_surface.h"
 
 namespace bio {
 

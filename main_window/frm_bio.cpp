@@ -4,14 +4,14 @@
 
 #include "birth_date/birth_date_store.h"
 #include "calendar/frm_kalender.h"
+#include "forms/fonts.h"
+#include "forms/icons.h"
+#include "forms/qt_text.h"
 #include "info/frm_info.h"
 #include "model/date_text.h"
 #include "model/number_text.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
-#include "platform/icons.h"
-#include "platform/qt_text.h"
-#include "platform/services.h"
+#include "services/application.h"
+#include "services/services.h"
 
 namespace bio {
 namespace {

@@ -34,11 +34,11 @@
 #include <string>
 
 #include "birth_date/birth_date_store.h"
+#include "forms/form.h"
 #include "main_window/chart.h"
 #include "model/biorhythm.h"
-#include "platform/day_watch.h"
-#include "platform/form.h"
-#include "platform/services.h"
+#include "services/day_watch.h"
+#include "services/services.h"
 
 namespace bio {
 

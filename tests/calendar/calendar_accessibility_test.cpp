@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "calendar/frm_kalender.h"
+#include "forms/controls.h"
 #include "model/date_text.h"
-#include "platform/application.h"
-#include "platform/controls.h"
+#include "services/application.h"
 #include "tests/support/accessibility_checks.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"

@@ -31,7 +31,7 @@ string(REPLACE " " ";" ICON_SIZES "${CMAKE_MATCH_1}")
 if(NOT VERSION OR NOT APP_ID OR NOT ICON_SIZES)
   message(FATAL_ERROR "Version, application id or icon sizes not found in ${SOURCE_DIR}")
 endif()
-# The faces platform/fonts.cpp asks for.
+# The faces forms/fonts.cpp asks for.
 set(faces "Liberation Sans" "Liberation Serif" "Nimbus Roman")
 
 get_filename_component(changesDir "${CHANGES}" DIRECTORY)

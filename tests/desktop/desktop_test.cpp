@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "calendar/frm_kalender.h"
+#include "forms/controls.h"
 #include "info/frm_info.h"
 #include "main_window/frm_bio.h"
 #include "model/date_text.h"
-#include "platform/controls.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"
 

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "calendar/frm_kalender.h"
+#include "forms/controls.h"
 #include "info/frm_info.h"
 #include "main_window/frm_bio.h"
-#include "platform/controls.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"
 

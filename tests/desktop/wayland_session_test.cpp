@@ -12,9 +12,9 @@
 #include <QTest>
 #include <memory>
 
+#include "forms/controls.h"
 #include "main_window/frm_bio.h"
 #include "model/date_text.h"
-#include "platform/controls.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"
 

@@ -7,9 +7,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "forms/controls.h"
 #include "info/info_text.h"
-#include "platform/application.h"
-#include "platform/controls.h"
+#include "services/application.h"
 #include "tests/support/test_main.h"
 
 namespace bio {

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "info/frm_info.h"
-#include "platform/application.h"
+#include "services/application.h"
 #include "tests/support/accessibility_checks.h"
 #include "tests/support/test_main.h"
 

@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "forms/controls.h"
 #include "main_window/frm_bio.h"
-#include "platform/controls.h"
 #include "tests/fault_injection/fault_injection.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_main.h"

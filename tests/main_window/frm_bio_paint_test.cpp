@@ -3,8 +3,8 @@
 #include <QTest>
 #include <memory>
 
+#include "forms/controls.h"
 #include "main_window/frm_bio.h"
-#include "platform/controls.h"
 #include "tests/support/paint_counter.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"

@@ -22,9 +22,9 @@
 #include <memory>
 
 #include "birth_date/birth_date_file.h"
+#include "forms/controls.h"
 #include "model/date_text.h"
-#include "platform/application.h"
-#include "platform/controls.h"
+#include "services/application.h"
 #include "tests/support/glyph_checks.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/test_main.h"

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <memory>
 
+#include "forms/controls.h"
 #include "main_window/frm_bio.h"
-#include "platform/controls.h"
 #include "tests/support/pixmap_cache_meter.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"

@@ -8,10 +8,10 @@
 #include <QTest>
 #include <memory>
 
+#include "forms/controls.h"
 #include "main_window/frm_bio.h"
 #include "model/date_text.h"
-#include "platform/application.h"
-#include "platform/controls.h"
+#include "services/application.h"
 #include "tests/support/accessibility_checks.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"

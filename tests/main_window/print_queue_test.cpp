@@ -18,8 +18,8 @@
 #include <memory>
 #include <utility>
 
+#include "forms/controls.h"
 #include "main_window/frm_bio.h"
-#include "platform/controls.h"
 #include "tests/support/test_main.h"
 #include "tests/support/window_fixture.h"
 

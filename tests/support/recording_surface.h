@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawing_surface.h"
+#include "forms/drawing_surface.h"
 
 namespace bio {
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <vector>
 
-#include "platform/application.h"
+#include "services/application.h"
 
 namespace bio {
 namespace {

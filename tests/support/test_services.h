@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/services.h"
+#include "services/services.h"
 
 namespace bio {
 

@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QPixmap>
 
-#include "platform/twips.h"
+#include "forms/twips.h"
 
 namespace bio {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "platform/form.h"
+#include "forms/form.h"
 #include "tests/support/test_services.h"
 
 namespace bio {

@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "calendar/frm_kalender.h"
+#include "forms/controls.h"
 #include "main_window/frm_bio.h"
-#include "platform/controls.h"
-#include "platform/text_box_accessible.h"
 #include "tests/support/test_main.h"
 #include "tests/support/text_events.h"
 #include "tests/support/window_fixture.h"
+#include "text_box/text_box_accessible.h"
 
 namespace bio {
 namespace {

@@ -1,0 +1,361 @@
+#include "forms/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <algorithm>
+
+#include "forms/twips.h"
+
+namespace bio {
+namespace {
+
+// The frame a layout was designed for, in twips: border and title bar together.
+struct FrameSize {
+  int width;
+  int height;
+};
+constexpr FrameSize kSizableFrame{120, 405};
+constexpr FrameSize kFixedFrame{90, 375};
+
+FrameSize FrameOf(BorderStyle border) {
+  return border == BorderStyle::kSizable ? kSizableFrame : kFixedFrame;
+}
+
+// The form that was last made active, to tell a switch between our own windows from a return
+// from another program.
+Form* lastActiveForm = nullptr;
+
+QColor ToQColor(const ColorSpec& color) {
+  const Rgb* rgb = std::get_if<Rgb>(&color);
+  return rgb ? ToQColor(*rgb) : QApplication::palette().color(QPalette::Base);
+}
+
+void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, color);
+  widget->setPalette(palette);
+}
+
+Qt::Alignment ToQtAlignment(Alignment alignment) {
+  switch (alignment) {
+    case Alignment::kRight:
+      return Qt::AlignRight;
+    case Alignment::kCenter:
+      return Qt::AlignHCenter;
+    case Alignment::kLeft:
+      break;
+  }
+  return Qt::AlignLeft;
+}
+
+bool TakesFocus(ControlKind kind) {
+  return kind == ControlKind::kTextBox || kind == ControlKind::kButton ||
+         kind == ControlKind::kListBox;
+}
+
+// True when a caption names an access key: an '&' that is not doubled.
+bool HasAccessKey(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] == u'&') {
+      if (caption[i + 1] != u'&') {
+        return true;
+      }
+      ++i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Form::Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget* parent)
+    : QWidget(parent, Qt::Window), border_(form.border) {
+  // Not the monitor at the virtual desktop's corner, which Qt would take for a window not yet
+  // placed.
+  setScreen(QGuiApplication::primaryScreen());
+  SetTitle(QString::fromUtf8(form.title));
+  setMouseTracking(true);
+  // Set on the window, the font is the controls' own: the application's font, which a desktop
+  // theme such as qt6ct replaces after start, no longer reaches them.
+  setFont(ToQFont(kDefaultFont));
+  if (form.backColor) {
+    SetPaletteColor(this, QPalette::Window, ToQColor(*form.backColor));
+    setAutoFillBackground(true);
+  }
+  for (const ControlSpec& row : controls) {
+    controls_[{QString::fromLatin1(row.name), row.index}] = Create(row);
+  }
+  SetTabOrderAndBuddies(controls);
+
+  const QSize client(ToPixels(form.clientWidth), ToPixels(form.clientHeight));
+  if (form.border == BorderStyle::kFixedSingle) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(client);
+  } else {
+    resize(client);
+  }
+}
+
+Form::~Form() {
+  if (lastActiveForm == this) {
+    lastActiveForm = nullptr;
+  }
+}
+
+QWidget* Form::Create(const ControlSpec& row) {
+  QWidget* parent = row.container ? Find(row.container, -1) : this;
+  const QString caption = QString::fromUtf8(row.caption);
+  // A fixed background keeps its text black, as the classic toolkit drew it: a dark theme's
+  // light text would vanish on it. A colour the table names wins; the rest follows the theme.
+  const bool fixedBack = row.backColor && std::holds_alternative<Rgb>(*row.backColor);
+  const std::optional<QColor> foreColor =
+      row.foreColor ? std::optional(ToQColor(*row.foreColor))
+                    : (fixedBack ? std::optional(QColor(Qt::black)) : std::nullopt);
+  QWidget* widget = nullptr;
+  switch (row.kind) {
+    case ControlKind::kLabel: {
+      auto* label = new Label(parent);
+      label->setAlignment(ToQtAlignment(row.alignment) | Qt::AlignTop);
+      label->SetBorder(row.border);
+      if (row.backColor) {
+        label->SetBackColor(ToQColor(*row.backColor));
+      }
+      if (foreColor) {
+        label->SetForeColor(*foreColor);
+      }
+      label->SetCaption(caption);
+      widget = label;
+      break;
+    }
+    case ControlKind::kTextBox: {
+      auto* textBox = new TextBox(parent);
+      textBox->setAlignment(ToQtAlignment(row.alignment));
+      textBox->SetTypingLimit(row.maxLength);
+      textBox->SetInput(row.input);
+      textBox->SetText(caption);
+      widget = textBox;
+      break;
+    }
+    case ControlKind::kButton: {
+      auto* button = new Button(parent);
+      button->setText(caption);
+      if (row.backColor) {
+        SetPaletteColor(button, QPalette::Button, ToQColor(*row.backColor));
+      }
+      widget = button;
+      break;
+    }
+    case ControlKind::kPicture: {
+      auto* picture = new PictureBox(parent);
+      if (row.backColor) {
+        picture->SetBackColor(ToQColor(*row.backColor));
+      }
+      widget = picture;
+      break;
+    }
+    case ControlKind::kListBox: {
+      auto* list = new ListBox(parent);
+      if (row.backColor) {
+        SetPaletteColor(list, QPalette::Base, ToQColor(*row.backColor));
+      }
+      if (foreColor) {
+        SetPaletteColor(list, QPalette::Text, *foreColor);
+      }
+      widget = list;
+      break;
+    }
+    case ControlKind::kFrame: {
+      auto* frame = new QFrame(parent);
+      frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+      if (row.backColor) {
+        frame->setAutoFillBackground(true);
+        SetPaletteColor(frame, QPalette::Window, ToQColor(*row.backColor));
+      }
+      widget = frame;
+      break;
+    }
+  }
+  widget->setObjectName(row.index >= 0 ? QStringLiteral("%1(%2)").arg(row.name).arg(row.index)
+                                       : QString::fromLatin1(row.name));
+  if (row.accessibleName) {
+    widget->setAccessibleName(QString::fromUtf8(row.accessibleName));
+  }
+  if (row.accessibleDescription) {
+    widget->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
+  }
+  if (row.font.family) {
+    widget->setFont(ToQFont(row.font));
+  }
+  SetControlGeometry(widget, row.left, row.top, row.width, row.height);
+  if (row.autoSize) {
+    static_cast<Label*>(widget)->SetAutoSize(true);
+  }
+  if (TakesFocus(row.kind) && row.tabIndex < 0) {
+    widget->setFocusPolicy(Qt::ClickFocus);
+  }
+  widget->setVisible(row.visible);
+  return widget;
+}
+
+void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
+  std::vector<const ControlSpec*> ordered;
+  for (const ControlSpec& row : controls) {
+    if (row.tabIndex >= 0) {
+      ordered.push_back(&row);
+    }
+  }
+  std::stable_sort(ordered.begin(), ordered.end(), [](const ControlSpec* a, const ControlSpec* b) {
+    return a->tabIndex < b->tabIndex;
+  });
+
+  std::vector<std::pair<const ControlSpec*, QWidget*>> chain;
+  for (const ControlSpec* row : ordered) {
+    chain.emplace_back(row, Find(row->name, row->index));
+  }
+  QWidget* previous = nullptr;
+  for (const auto& [row, widget] : chain) {
+    if (!TakesFocus(row->kind)) {
+      continue;
+    }
+    if (previous) {
+      setTabOrder(previous, widget);
+    }
+    previous = widget;
+  }
+  // A label's access key moves the focus to the control that follows it in the tab order.
+  for (auto it = chain.begin(); it != chain.end(); ++it) {
+    if (it->first->kind != ControlKind::kLabel ||
+        !HasAccessKey(QString::fromUtf8(it->first->caption))) {
+      continue;
+    }
+    const auto next = std::find_if(it + 1, chain.end(),
+                                   [](const auto& entry) { return TakesFocus(entry.first->kind); });
+    if (next != chain.end()) {
+      static_cast<QLabel*>(it->second)->setBuddy(next->second);
+    }
+  }
+}
+
+QWidget* Form::Find(const char* name, int index) const {
+  const auto it = controls_.find({QString::fromLatin1(name), index});
+  if (it == controls_.end()) {
+    NoSuchControl(name, index);
+  }
+  return it->second;
+}
+
+void Form::NoSuchControl(const char* name, int index) {
+  qFatal("Form: no control %s(%d) of the kind asked for", name, index);
+}
+void Form::Show() {
+  if (!loaded_) {
+    loaded_ = true;
+    Form_Load();
+    if (unloaded_) {
+      return;
+    }
+  }
+  // An open window comes to the front; a new one is shown on top anyway.
+  if (isVisible()) {
+    raise();
+  }
+  show();
+  activateWindow();
+}
+
+void Form::SetTitle(const QString& title) {
+  title_ = title;
+  // Qt reads "[*]" as the modified mark; doubled it shows as itself.
+  setWindowTitle(QString(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
+
+int Form::ToPixels(int twips) const {
+  return TwipsToPixels(twips, logicalDpiX());
+}
+int Form::ToTwips(int pixels) const {
+  return PixelsToTwips(pixels, logicalDpiX());
+}
+
+void Form::SetControlGeometry(QWidget* control, int left, int top, int width, int height) {
+  control->setGeometry(ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height));
+}
+
+void Form::Move(int left, int top) {
+  move(ToPixels(left), ToPixels(top));
+}
+int Form::OuterWidth() const {
+  return ToTwips(width()) + FrameOf(border_).width;
+}
+int Form::OuterHeight() const {
+  return ToTwips(height()) + FrameOf(border_).height;
+}
+
+void Form::SetOuterSize(int width, int height) {
+  resize(ToPixels(width - FrameOf(border_).width), ToPixels(height - FrameOf(border_).height));
+}
+
+void Form::CentreOnScreen() {
+  Move(std::max((ScreenWidth() - OuterWidth()) / 2, 0) + ScreenLeft(),
+       std::max((ScreenHeight() - OuterHeight()) / 2, 0) + ScreenTop());
+}
+
+// In the window's own pixels, as Move takes them: each monitor keeps its place on the desktop
+// whatever its scale factor.
+QRect Form::ScreenArea() const {
+  return screen()->availableGeometry();
+}
+int Form::ScreenLeft() const {
+  return ToTwips(ScreenArea().left());
+}
+int Form::ScreenTop() const {
+  return ToTwips(ScreenArea().top());
+}
+int Form::ScreenWidth() const {
+  return ToTwips(ScreenArea().width());
+}
+int Form::ScreenHeight() const {
+  return ToTwips(ScreenArea().height());
+}
+
+bool Form::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && loaded_ && lastActiveForm != this) {
+    lastActiveForm = this;
+    Form_Activate();
+  }
+  const bool handled = QWidget::event(event);
+  // On a screen of another pixel ratio, what the window drew is drawn anew, as on a resize.
+  if (event->type() == QEvent::ScreenChangeInternal && loaded_) {
+    Form_Resize();
+  }
+  return handled;
+}
+
+void Form::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (loaded_) {
+    Form_Resize();
+  }
+}
+
+void Form::mouseMoveEvent(QMouseEvent* event) {
+  // Qt hands a move over a control on to its window; here it stays the control's.
+  if (!childAt(event->position().toPoint())) {
+    Form_MouseMove();
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+  if (!unloaded_) {
+    unloaded_ = true;
+    Form_Unload();
+  }
+  QWidget::closeEvent(event);
+}
+
+}  // namespace bio
