@@ -88,13 +88,13 @@ bool IsFile(const Walked& walked) {
 StoredBirthDate::Kind KindOf(const Walked& walked) {
   using Kind = StoredBirthDate::Kind;
   switch (walked.outcome) {
-    case Outcome::kAbsent:
+    case Outcome::kCreatable:
       return Kind::kAbsent;
     case Outcome::kRefused:
       return Kind::kUnsafeLink;
-    case Outcome::kFailed:
+    case Outcome::kUnknown:
       return Kind::kUnreadable;
-    case Outcome::kNone:
+    case Outcome::kUnreachable:
     case Outcome::kFound:
       break;
   }
@@ -311,7 +311,7 @@ enum class SaveWay {
 // otherwise the exit, which tells the user of a failure, writes it in place, where its old bytes
 // could be read to undo a failed write. The early save is silent, so it never writes in place.
 SaveWay ChooseSaveWay(const Walked& target, const Present& present, SaveMoment moment) {
-  if (target.outcome == Outcome::kAbsent) {
+  if (target.outcome == Outcome::kCreatable) {
     return SaveWay::kReplace;
   }
   struct stat directory {};
@@ -377,7 +377,7 @@ StoredBirthDate ReadBirthDateFile(int directory) {
 bool WriteBirthDateFile(int directory, const std::string& name, std::string_view text,
                         SaveMoment moment) {
   const Walked target = WalkPath(directory, name);
-  if (!IsFile(target) && target.outcome != Outcome::kAbsent) {
+  if (!IsFile(target) && target.outcome != Outcome::kCreatable) {
     return false;
   }
   std::string contents(text);

@@ -4,18 +4,14 @@
 // read-only mount with a writable file mounted on the name; a directory of root's, as the user
 // nobody), a write-protected file, files whose hard links, owner, group and attributes a save
 // keeps, a link to a name as long as the system takes, and links the system will not follow
-// (on a nosymfollow mount, the magic links of /proc), also on a kernel without openat2. Root
+// (on a nosymfollow mount, the magic links of /proc), also where openat2 is refused. Root
 // can write anywhere, so the tests of permissions run a child process as nobody, and those of
 // mounts a child with mounts of its own; they need root, and skip without it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -29,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "birth_date/birth_date_store.h"
@@ -552,31 +549,16 @@ TEST(BirthDatePlacesTest, ALinkToALongNameIsReadAndSaved) {
   }
 }
 
-// In a child: the system call openat2 answers ENOSYS, as on a kernel before 5.6.
-bool WithoutOpenat2() {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 // Links the system itself will not follow are not followed either: any link on a mount with
 // nosymfollow, and the magic links of /proc, whose text names no path (a file deleted while
 // open, a pipe) or names one only by chance. Nothing is read through them, every save fails,
-// and nothing is made anywhere. A kernel without openat2 follows magic links; the program then
-// goes only where their text leads to the same file, and refuses to read the rest.
+// and nothing is made anywhere. The same holds where openat2 is refused, in whatever way: on a
+// kernel without it, and in a sandbox whose filter answers it with EPERM or EACCES.
 TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
   struct Case {
     const char* name;
     // In the child, in the directory "place"; false when it cannot be done here.
     std::function<bool(const Scratch&)> prepare;
-    Kind found;
-    Kind foundWithoutOpenat2;
   };
   const auto linkTo = [](const Scratch& s, const std::string& target) {
     return symlink(target.c_str(), s.Path("place/Bio.ini").c_str()) == 0;
@@ -586,60 +568,57 @@ TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
        [&](const Scratch& s) {
          return linkTo(s, "dates.ini") && UnshareMounts() &&
                 Bind(s.Path("place"), s.Path("place"), MS_NOSYMFOLLOW);
-       },
-       Kind::kUnsafeLink, Kind::kUnsafeLink},
+       }},
       {"ToAFileDeletedWhileOpen",
        [&](const Scratch& s) {
          const int fd = open(s.Path("deleted.ini").c_str(), O_RDWR | O_CREAT, 0644);
          return fd >= 0 && write(fd, kStored.data(), kStored.size()) > 0 &&
                 unlink(s.Path("deleted.ini").c_str()) == 0 &&
                 linkTo(s, "/proc/self/fd/" + std::to_string(fd));
-       },
-       Kind::kUnsafeLink, Kind::kUnreadable},
+       }},
       {"ToAPipe",
        [&](const Scratch& s) {
          int ends[2];
          return pipe(ends) == 0 && linkTo(s, "/proc/self/fd/" + std::to_string(ends[0]));
-       },
-       Kind::kUnsafeLink, Kind::kUnreadable},
+       }},
       {"ToTheWorkingDirectory",
        [&](const Scratch& s) {
          return chdir(s.Path("place").c_str()) == 0 && linkTo(s, "/proc/self/cwd/dates.ini");
-       },
-       Kind::kUnsafeLink, Kind::kRead},
+       }},
   };
+  const std::pair<const char*, int> kOpenat2[] = {{"", 0},
+                                                  {", openat2 answering ENOSYS", ENOSYS},
+                                                  {", openat2 answering EPERM", EPERM},
+                                                  {", openat2 answering EACCES", EACCES}};
   std::string cannot;
   for (const Case& c : kCases) {
-    for (const bool openat2 : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (openat2 ? "" : ", without openat2"));
-      const Kind found = openat2 ? c.found : c.foundWithoutOpenat2;
-      const bool followed = found == Kind::kRead;
+    for (const auto& [way, refusal] : kOpenat2) {
+      SCOPED_TRACE(std::string(c.name) + way);
       const Scratch scratch;
       ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
       scratch.Put("place/dates.ini", kStored);
       const int status = InChild([&] {
-        if (!c.prepare(scratch) || (!openat2 && !WithoutOpenat2())) {
+        if (!c.prepare(scratch) || (refusal != 0 && !RefuseOpenat2(refusal))) {
           return kCannot;
         }
         BirthDateStore store(scratch.Path("place"));
         const Texts texts = store.Load();
-        if (store.Found() != found ||
-            texts != (followed ? Texts{"24.03.1975"} : Texts{"01.01.1900"})) {
+        if (store.Found() != Kind::kUnsafeLink || texts != Texts{"01.01.1900"}) {
           return 1;
         }
         store.Loaded(texts.back());
         store.Change(kTyped);
-        if (store.SaveAccepted() != followed) {
+        if (store.SaveAccepted()) {
           return 2;
         }
-        return store.Save() == followed ? 0 : 3;
+        return store.Save() ? 3 : 0;
       });
       if (status == kCannot) {
-        cannot += std::string(cannot.empty() ? "" : ", ") + c.name;
+        cannot += std::string(cannot.empty() ? "" : ", ") + c.name + way;
         continue;
       }
       EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
-      EXPECT_EQ(scratch.Get("place/dates.ini"), followed ? kSaved : kStored);
+      EXPECT_EQ(scratch.Get("place/dates.ini"), kStored);
       EXPECT_TRUE(S_ISLNK(Status(scratch.Path("place/Bio.ini")).st_mode));
       EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini, dates.ini");
       EXPECT_EQ(scratch.Names(), "place");
@@ -647,6 +626,39 @@ TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
   }
   if (!cannot.empty()) {
     GTEST_SKIP() << "not here (no mount namespace of its own, or no seccomp filter): " << cannot;
+  }
+}
+
+// Where openat2 is refused, the file is read and saved all the same: a stored date read, a
+// typed one saved at once, and a missing file made.
+TEST(BirthDatePlacesTest, TheFileIsKeptWhereOpenat2IsRefused) {
+  for (const int refusal : {ENOSYS, EPERM, EACCES}) {
+    for (const bool stored : {true, false}) {
+      SCOPED_TRACE(std::string(strerror(refusal)) + (stored ? "" : ", no file yet"));
+      const Scratch scratch;
+      if (stored) {
+        scratch.Put("Bio.ini", kStored);
+      }
+      const int status = InChild([&] {
+        if (!RefuseOpenat2(refusal)) {
+          return kCannot;
+        }
+        BirthDateStore store(scratch.directory_);
+        const Texts texts = store.Load();
+        if (texts != Texts{stored ? "24.03.1975" : "01.01.1900"}) {
+          return 1;
+        }
+        store.Loaded(texts.back());
+        store.Change(kTyped);
+        return store.SaveAccepted() ? 0 : 2;
+      });
+      if (status == kCannot) {
+        GTEST_SKIP() << "no seccomp filter here";
+      }
+      EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save";
+      EXPECT_EQ(scratch.Get("Bio.ini"), kSaved);
+      EXPECT_EQ(scratch.Names(), "Bio.ini");
+    }
   }
 }
 
