@@ -136,18 +136,20 @@ bool ReadBounded(int fd, std::string& contents) {
   }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = write(fd, bytes.data(), bytes.size());
+// Writes all of `bytes`; tells how many were written, all of them unless a write failed.
+std::size_t WriteAll(int fd, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
     if (count < 0 && errno == EINTR) {
       continue;
     }
     if (count <= 0) {
-      return false;
+      break;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
+    written += static_cast<std::size_t>(count);
   }
-  return true;
+  return written;
 }
 
 // A file system that cannot sync (it says so with EINVAL) has nothing more to write.
@@ -235,7 +237,8 @@ bool SyncDirectory(int directory, int renamedFile) {
 // The new bytes go over the old from the start, blanks after them up to the old length, so that
 // a reader sees the old date before the write and the new line followed by blanks, which read as
 // nothing, after it; the file is never empty. Only once that is synced is the file cut to its
-// new length and synced again. A write that fails part way is undone with the old bytes.
+// new length and synced again. A write that fails part way puts the old bytes back over those it
+// wrote and cuts the file to its old length.
 bool WriteInPlace(const Walked& file, std::string_view contents, std::string_view old) {
   Descriptor opened = OpenFile(file, O_WRONLY);
   if (!opened.valid()) {
@@ -243,8 +246,12 @@ bool WriteInPlace(const Walked& file, std::string_view contents, std::string_vie
   }
   std::string covering(contents);
   covering.resize(std::max(contents.size(), old.size()), ' ');
-  if (!WriteAll(opened.get(), covering)) {
-    if (lseek(opened.get(), 0, SEEK_SET) == 0 && WriteAll(opened.get(), old)) {
+  const std::size_t written = WriteAll(opened.get(), covering);
+  if (written < covering.size()) {
+    // Only the bytes written need to go back; those after them were never touched.
+    if (lseek(opened.get(), 0, SEEK_SET) == 0 &&
+        WriteAll(opened.get(), old.substr(0, written)) == std::min(written, old.size()) &&
+        ftruncate(opened.get(), static_cast<off_t>(old.size())) == 0) {
       Sync(opened.get());
     }
     return false;
@@ -344,7 +351,7 @@ bool Replace(const Walked& target, std::string_view contents, SaveMoment moment)
   // The lock belongs to the open file, not to a descriptor: this second one keeps it while the
   // first is closed (which still reports a write the file system failed late), past the rename.
   const Descriptor locked(fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
-  if (!WriteAll(file.get(), contents) || !Sync(file.get()) || !file.Close() ||
+  if (WriteAll(file.get(), contents) < contents.size() || !Sync(file.get()) || !file.Close() ||
       renameat(target.parent, temporary.c_str(), target.parent, target.base.c_str()) != 0) {
     unlinkat(target.parent, temporary.c_str(), 0);
     return false;

@@ -9,8 +9,12 @@
 // step leads to a write in place. A file with a second hard link, which a rename would split, is
 // written in place by the exit: every step of that save (opening, writing, syncing, cutting,
 // syncing again, closing the file) failing in turn, or its write cut short, is reported, and the
-// file still reads as the old date or the new one. The silent early save never writes in place.
+// file still reads as the old date or the new one; a longer text whose write fails after any
+// number of bytes, on a full disk or at a file-size limit, leaves the old bytes exactly. The
+// silent early save never writes in place.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +27,7 @@
 #include "birth_date/birth_date_items.h"
 #include "birth_date/birth_date_store.h"
 #include "tests/fault_injection/fault_injection.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch.h"
 
 namespace bio {
@@ -343,6 +348,47 @@ TEST_F(BirthDateSaveFaultsTest, AFailedEarlySaveIsRememberedUntilASaveSucceeds) 
   EXPECT_TRUE(store.Save());
   EXPECT_FALSE(store.Failed());
   EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
+}
+
+// A save in place of a text longer than the old one, failing after each number of bytes in
+// turn: the disk full after them (ENOSPC, injected), and a file-size limit of that many bytes
+// (RLIMIT_FSIZE, with SIGXFSZ ignored, as a shell's ulimit -f sets it). The save fails, and both
+// names of the file hold the old bytes exactly, its length included.
+TEST_F(BirthDateSaveFaultsTest, AWriteInPlaceThatFailsPartWayLeavesTheOldBytes) {
+  const std::string old = "1.1.1970";
+  const std::string typed = "01.02.1980";
+  for (const bool limited : {false, true}) {
+    for (std::size_t bytes = 0; bytes < typed.size() + 2; ++bytes) {
+      SCOPED_TRACE((limited ? "a file-size limit of " : "the disk full after ") +
+                   std::to_string(bytes) + " bytes");
+      Put("Bio.ini", old);
+      LinkTwice();
+      BirthDateStore store = Changed(directory_, typed);
+      if (limited) {
+        EXPECT_EQ(
+            InChild([&] {
+              const rlimit limit{bytes, bytes};
+              if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                return 2;
+              }
+              return store.Save() ? 1 : 0;
+            }),
+            0)
+            << "1: the save says it succeeded; 2: no limit could be set";
+      } else {
+        if (bytes > 0) {
+          fault_injection::ShortenNthWrite(1, File(), bytes);
+        }
+        fault_injection::FailNth(Call::kWrite, bytes > 0 ? 2 : 1, ENOSPC, File());
+        EXPECT_FALSE(store.Save());
+        EXPECT_EQ(fault_injection::Injected(), 1);
+        fault_injection::Disarm();
+      }
+      EXPECT_EQ(Get("Bio.ini"), old);
+      EXPECT_EQ(Get("backup.ini"), old);
+      ASSERT_EQ(unlink(Path("backup.ini").c_str()), 0);
+    }
+  }
 }
 
 }  // namespace
