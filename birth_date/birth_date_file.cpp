@@ -115,25 +115,19 @@ Descriptor OpenFile(const Walked& file, int access) {
   return opened;
 }
 
-// Reads the whole of a regular file of at most kMaxBirthDateFileSize bytes.
-bool ReadBounded(int fd, std::string& contents) {
+// The whole of a regular file of at most kMaxBirthDateFileSize bytes; none where it could not be
+// read or is larger.
+std::optional<std::string> ReadBounded(int fd) {
+  std::string contents;
   char buffer[4096];
-  for (;;) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) {
-      continue;
+  for (ssize_t count = 1; count != 0 && contents.size() <= kMaxBirthDateFileSize;) {
+    count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno != EINTR) {
+      return std::nullopt;
     }
-    if (count < 0) {
-      return false;
-    }
-    if (count == 0) {
-      return true;
-    }
-    contents.append(buffer, static_cast<std::size_t>(count));
-    if (contents.size() > kMaxBirthDateFileSize) {
-      return false;  // over the bound
-    }
+    contents.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
   }
+  return contents.size() <= kMaxBirthDateFileSize ? std::optional(contents) : std::nullopt;
 }
 
 // Writes all of `bytes`; tells how many were written, all of them unless a write failed.
@@ -260,27 +254,61 @@ bool WriteInPlace(const Walked& file, std::string_view contents, std::string_vie
          Sync(opened.get()) && opened.Close();
 }
 
-// What a save finds in the file: its bytes, where they could be read, and whether it has
-// extended attributes (an ACL is one), which a new file would not carry. A file that cannot be
-// opened counts as having them.
-struct Present {
+// What a call of the xattr family gives, in a buffer it is first asked the size of.
+template <class Call>
+std::optional<std::string> Sized(const Call& call) {
+  const ssize_t size = call(nullptr, 0);
+  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  const ssize_t count = size < 0 ? -1 : call(bytes.data(), bytes.size());
+  if (count < 0) {
+    return std::nullopt;
+  }
+  bytes.resize(static_cast<std::size_t>(count));
+  return bytes;
+}
+
+std::optional<std::string> Attribute(int fd, const char* name) {
+  return Sized([&](char* value, std::size_t size) { return fgetxattr(fd, name, value, size); });
+}
+
+// The file a walk ended on, as opened (invalid where it could not be), and its bytes, where they
+// could be read: what loading gives the box, and what a save keeps or writes over.
+struct FileAsFound {
+  Descriptor file;
   std::optional<std::string> bytes;
-  bool extended = true;
 };
 
-Present Look(const Walked& file) {
-  Present present;
-  const Descriptor opened = OpenFile(file, O_RDONLY);
-  if (!opened.valid()) {
-    return present;
+FileAsFound OpenAndRead(const Walked& file) {
+  FileAsFound found{OpenFile(file, O_RDONLY), std::nullopt};
+  found.bytes = found.file.valid() ? ReadBounded(found.file.get()) : std::nullopt;
+  return found;
+}
+
+// How carrying the attributes over went, or a whole replacement: kRefused, with nothing changed,
+// where the new file may not take an attribute of the old one.
+enum class Result { kDone, kRefused, kFailed };
+
+// Gives the new file `to` the extended attributes of the old file `from` (an ACL and a security
+// label among them), as `cp --preserve=xattr` does; those it has from its directory already (a
+// label, most often) stay as they are. Refused where the user may not set one or read them all.
+Result CarryAttributes(int from, int to) {
+  const std::optional<std::string> names =
+      Sized([&](char* list, std::size_t size) { return flistxattr(from, list, size); });
+  if (!names) {
+    return errno == ENOTSUP ? Result::kDone : Result::kRefused;
   }
-  const ssize_t names = flistxattr(opened.get(), nullptr, 0);
-  present.extended = names > 0 || (names < 0 && errno != ENOTSUP);
-  std::string bytes;
-  if (ReadBounded(opened.get(), bytes)) {
-    present.bytes = std::move(bytes);
+  for (std::size_t at = 0; at < names->size(); at = names->find('\0', at) + 1) {
+    const char* name = names->c_str() + at;
+    const std::optional<std::string> value = Attribute(from, name);
+    if (!value) {
+      return Result::kRefused;
+    }
+    if (Attribute(to, name) != value && fsetxattr(to, name, value->data(), value->size(), 0) != 0) {
+      return errno == EPERM || errno == EACCES || errno == ENOTSUP ? Result::kRefused
+                                                                   : Result::kFailed;
+    }
   }
-  return present;
+  return Result::kDone;
 }
 
 // The kernel's rule for files in shared directories (fs.protected_regular at its strictest),
@@ -291,11 +319,11 @@ bool AnotherUsersInASharedDirectory(const struct stat& file, const struct stat& 
          file.st_uid != geteuid() && file.st_uid != directory.st_uid;
 }
 
-// Whether a new file renamed over the old one would keep all the user set up: the directory
+// Whether a new file renamed over the old one could keep all the user set up: the directory
 // takes a new file, no other file system is mounted on the name, the file has no other hard
-// link, no extended attributes, and the owner and group a new file gets (its mode the save
-// gives it).
-bool ReplacingKeepsAll(const Walked& file, const struct stat& directory, const Present& present) {
+// link, and the owner and group a new file gets. Whether it takes the attributes tells only
+// when they are set.
+bool ReplacingKeepsAll(const Walked& file, const struct stat& directory) {
   const gid_t newGroup = (directory.st_mode & S_ISGID) != 0 ? directory.st_gid : getegid();
   struct statx mount {};
   const bool mountedOn =
@@ -303,7 +331,7 @@ bool ReplacingKeepsAll(const Walked& file, const struct stat& directory, const P
       (mount.stx_attributes_mask & mount.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   return faccessat(file.parent, ".", W_OK | X_OK, AT_EACCESS) == 0 && !mountedOn &&
          file.status.st_nlink == 1 && file.status.st_uid == geteuid() &&
-         file.status.st_gid == newGroup && !present.extended;
+         file.status.st_gid == newGroup;
 }
 
 enum class SaveWay {
@@ -312,12 +340,20 @@ enum class SaveWay {
   kNone,     // not at all
 };
 
+// Where a new file would not keep all the user set up, only the exit writes, in place, and only
+// where the old bytes could be read to undo a failed write.
+SaveWay WithoutReplacing(const FileAsFound& old, SaveMoment moment) {
+  return moment == SaveMoment::kExit && old.bytes ? SaveWay::kInPlace : SaveWay::kNone;
+}
+
 // How a save writes the file, the one rule the README tells ("How the birth date is kept
 // safe"). A missing file is made. Another user's file in a shared directory, and a file the user
-// may not write, are never written. A file is replaced where that keeps all the user set up;
-// otherwise the exit, which tells the user of a failure, writes it in place, where its old bytes
-// could be read to undo a failed write. The early save is silent, so it never writes in place.
-SaveWay ChooseSaveWay(const Walked& target, const Present& present, SaveMoment moment) {
+// may not write, are never written. A file is replaced, its mode and attributes carried over,
+// where that keeps all the user set up; otherwise (or where the new file may not take one of the
+// attributes) the exit, which tells the user of a failure, writes it in place, where its old
+// bytes could be read to undo a failed write. The early save is silent, so it never writes in
+// place.
+SaveWay ChooseSaveWay(const Walked& target, const FileAsFound& old, SaveMoment moment) {
   if (target.outcome == Outcome::kCreatable) {
     return SaveWay::kReplace;
   }
@@ -327,36 +363,38 @@ SaveWay ChooseSaveWay(const Walked& target, const Present& present, SaveMoment m
       faccessat(target.parent, target.base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     return SaveWay::kNone;
   }
-  if (ReplacingKeepsAll(target, directory, present)) {
-    return SaveWay::kReplace;
-  }
-  return moment == SaveMoment::kExit && present.bytes ? SaveWay::kInPlace : SaveWay::kNone;
+  return ReplacingKeepsAll(target, directory) ? SaveWay::kReplace : WithoutReplacing(old, moment);
 }
 
-// Writes `contents` to a new file beside the name (or the file it replaces), syncs it, renames
-// it over the name and syncs the directory. Only the exit lists the directory for leftovers.
-bool Replace(const Walked& target, std::string_view contents, SaveMoment moment) {
+// Writes `contents` to a new file beside the name (or the file it replaces) with the old file's
+// mode and attributes, syncs it, renames it over the name and syncs the directory. Only the exit
+// lists the directory for leftovers.
+Result Replace(const Walked& target, std::string_view contents, const FileAsFound& old,
+               SaveMoment moment) {
   if (moment == SaveMoment::kExit) {
     RemoveLeftovers(target.parent);
   }
   std::string temporary;
   Descriptor file = CreateTemporary(target.parent, temporary);
   if (!file.valid()) {
-    return false;
+    return Result::kFailed;
   }
+  Result carried = Result::kDone;
   if (target.outcome == Outcome::kFound) {
     // Keeps the file's permissions; a file system without them (FAT) loses nothing by refusing.
     fchmod(file.get(), target.status.st_mode & 07777);
+    carried = CarryAttributes(old.file.get(), file.get());
   }
   // The lock belongs to the open file, not to a descriptor: this second one keeps it while the
   // first is closed (which still reports a write the file system failed late), past the rename.
   const Descriptor locked(fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
-  if (WriteAll(file.get(), contents) < contents.size() || !Sync(file.get()) || !file.Close() ||
+  if (carried != Result::kDone || WriteAll(file.get(), contents) < contents.size() ||
+      !Sync(file.get()) || !file.Close() ||
       renameat(target.parent, temporary.c_str(), target.parent, target.base.c_str()) != 0) {
     unlinkat(target.parent, temporary.c_str(), 0);
-    return false;
+    return carried == Result::kRefused ? carried : Result::kFailed;
   }
-  return SyncDirectory(target.parent, locked.get());
+  return SyncDirectory(target.parent, locked.get()) ? Result::kDone : Result::kFailed;
 }
 
 }  // namespace
@@ -374,7 +412,7 @@ StoredBirthDate ReadBirthDateFile(int directory) {
   const Walked file = WalkPath(directory, stored.name);
   stored.kind = KindOf(file);
   if (stored.kind == Kind::kRead) {
-    const std::optional<std::string> bytes = Look(file).bytes;
+    const std::optional<std::string> bytes = OpenAndRead(file).bytes;
     stored.kind = bytes ? Kind::kRead : Kind::kUnreadable;
     stored.contents = bytes.value_or("");
   }
@@ -389,19 +427,19 @@ bool WriteBirthDateFile(int directory, const std::string& name, std::string_view
   }
   std::string contents(text);
   contents += "\r\n";
-  const Present present = IsFile(target) ? Look(target) : Present{};
-  if (present.bytes == contents) {
+  const FileAsFound old = IsFile(target) ? OpenAndRead(target) : FileAsFound{};
+  if (old.bytes == contents) {
     return true;
   }
-  switch (ChooseSaveWay(target, present, moment)) {
-    case SaveWay::kReplace:
-      return Replace(target, contents, moment);
-    case SaveWay::kInPlace:
-      return WriteInPlace(target, contents, *present.bytes);
-    case SaveWay::kNone:
-      break;
+  SaveWay way = ChooseSaveWay(target, old, moment);
+  if (way == SaveWay::kReplace) {
+    const Result replaced = Replace(target, contents, old, moment);
+    if (replaced != Result::kRefused) {
+      return replaced == Result::kDone;
+    }
+    way = WithoutReplacing(old, moment);
   }
-  return false;
+  return way == SaveWay::kInPlace && WriteInPlace(target, contents, *old.bytes);
 }
 
 std::string DirectoryPath(int directory) {

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -289,8 +290,9 @@ struct UnwritableCase {
 };
 
 // Where no file can be made beside Bio.ini, or none renamed over it (a file is mounted on the
-// name), but Bio.ini itself can be written, the exit writes the date into it in place. Where nothing can be written, a run that changes nothing ends
-// quietly, since the file holds the date already; a changed date fails and the file stays.
+// name), but Bio.ini itself can be written, the exit writes the date into it in place. Where
+// nothing can be written, a run that changes nothing ends quietly, since the file holds the date
+// already; a changed date fails and the file stays.
 TEST(BirthDatePlacesTest, ADirectoryThatTakesNoNewFile) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "read-only mounts in a namespace of their own, and switching to the user "
@@ -441,16 +443,17 @@ std::string AccessAcl() {
 }
 
 std::string Attribute(const std::string& path, const char* name) {
-  std::string value(256, '\0');
-  const ssize_t size = getxattr(path.c_str(), name, value.data(), value.size());
-  value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+  const ssize_t size = getxattr(path.c_str(), name, nullptr, 0);
+  std::string value(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  const ssize_t count = size > 0 ? getxattr(path.c_str(), name, value.data(), value.size()) : 0;
+  value.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
   return value;
 }
 
 // What a new file renamed over Bio.ini would lose, a save keeps: the exit writes the file in
-// place, so its second hard link shares the date, and its owner, group, ACL and other extended
-// attributes stay; the silent early save leaves such a file alone. A file that loses nothing is
-// replaced, its mode kept.
+// place, so its second hard link shares the date, and its owner and group stay; the silent
+// early save leaves such a file alone. A file whose ACL and other extended attributes a new
+// file takes is replaced at once, its mode and attributes kept.
 TEST(BirthDatePlacesTest, ASaveKeepsWhatTheUserSetUp) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "giving a file to another owner needs root";
@@ -484,12 +487,12 @@ TEST(BirthDatePlacesTest, ASaveKeepsWhatTheUserSetUp) {
                     ? 0
                     : errno;
        },
-       "system.posix_acl_access", true},
+       "system.posix_acl_access", false},
       {"AnExtendedAttribute",
        [](const std::string& file) {
          return setxattr(file.c_str(), "user.origin", "Kalender", 8, 0) == 0 ? 0 : errno;
        },
-       "user.origin", true},
+       "user.origin", false},
       {"NothingToLose",
        [](const std::string& file) { return chmod(file.c_str(), 0640) ? errno : 0; }, nullptr,
        false},
@@ -526,6 +529,80 @@ TEST(BirthDatePlacesTest, ASaveKeepsWhatTheUserSetUp) {
       EXPECT_EQ(scratch.Get("Bio.ini.backup"), kSaved);
     }
   }
+}
+
+// A typed date that was accepted outlives a kill, whatever extended attributes the file
+// carries: a tag of the user's, as browsers and file managers set them, and, where the process
+// may set them, a security label and an attribute of the system's. The new file takes them,
+// value for value. A row whose attribute cannot be set here (by the user, or on this file
+// system) is left out, and named in the test's properties; with none left, the test skips.
+TEST(BirthDatePlacesTest, AnAcceptedDateOutlivesAKillWhateverAttributesTheFileCarries) {
+  const std::pair<const char*, std::string> kAttributes[] = {
+      {"user.xdg.origin.url", "https://example.org/Geburtstage/Bio.ini"},
+      {"user.bio.note", std::string(2000, 'n')},
+      {"security.selinux", std::string("unconfined_u:object_r:user_home_t:s0") + '\0'},
+      {"trusted.bio", "root's"},
+  };
+  std::string skipped;
+  int checked = 0;
+  for (const auto& [name, value] : kAttributes) {
+    SCOPED_TRACE(name);
+    const Scratch scratch;
+    scratch.Put("Bio.ini", kStored);
+    const std::string file = scratch.Path("Bio.ini");
+    if (setxattr(file.c_str(), name, value.data(), value.size(), 0) != 0) {
+      skipped += std::string(skipped.empty() ? "" : ", ") + name + " (" + strerror(errno) + ")";
+      continue;
+    }
+    ++checked;
+    const ino_t before = Status(file).st_ino;
+    InChild([&] {
+      BirthDateStore store(scratch.directory_);
+      store.Loaded(store.Load().back());
+      store.Change(kTyped);
+      store.SaveAccepted();
+      return raise(SIGKILL);
+    });
+    EXPECT_EQ(scratch.Get("Bio.ini"), kSaved);
+    EXPECT_NE(Status(file).st_ino, before);
+    EXPECT_EQ(Attribute(file, name), value);
+    EXPECT_EQ(scratch.Names(), "Bio.ini");
+  }
+  if (!skipped.empty()) {
+    RecordProperty("not settable here", skipped);
+  }
+  if (checked == 0) {
+    GTEST_SKIP() << "no attribute settable here: " << skipped;
+  }
+}
+
+// An attribute the user may not set on a new file (one of the security namespace, which only
+// root or a security module may write) keeps the file from being replaced: the silent early save
+// fails, and the exit writes the date in place, the attribute kept.
+TEST(BirthDatePlacesTest, AnAttributeTheUserMayNotSetMakesTheExitWriteInPlace) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "an attribute the user may not set is set by root, and switching to the user "
+                    "nobody needs root";
+  }
+  const Scratch scratch;
+  ASSERT_EQ(chmod(scratch.directory_.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
+  scratch.Put("place/Bio.ini", kStored);
+  const std::string file = scratch.Path("place/Bio.ini");
+  for (const char* name : {"place", "place/Bio.ini"}) {
+    ASSERT_EQ(chown(scratch.Path(name).c_str(), NobodyUid(), NogroupGid()), 0);
+  }
+  if (setxattr(file.c_str(), "security.bio", "label", 5, 0) != 0) {
+    GTEST_SKIP() << "no security attributes here: " << strerror(errno);
+  }
+  const ino_t before = Status(file).st_ino;
+  const int status = RunInChild(scratch.Path("place"), BecomeNobody, true, true);
+  ASSERT_NE(status, kCannot) << "no switch to the user nobody here";
+  EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
+  EXPECT_EQ(scratch.Get("place/Bio.ini"), kSaved);
+  EXPECT_EQ(Status(file).st_ino, before);
+  EXPECT_EQ(Attribute(file, "security.bio"), "label");
+  EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini");
 }
 
 // A link to a name as long as the system takes (NAME_MAX), or nearly: the date is read through

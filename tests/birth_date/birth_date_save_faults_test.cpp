@@ -120,7 +120,8 @@ std::vector<std::string> RecordedCalls(const std::string& directory) {
 }
 
 // The order that makes a save durable: the file is read first, to see whether it holds the date
-// already; the file's data reaches the disk before its name, and the name before the save is
+// already, and stays open until the save is done, the file whose attributes the new one takes;
+// the new file's data reaches the disk before its name, and the name before the save is
 // reported done. Only the exit lists the directory, for leftovers of killed saves; the early save
 // lists nothing.
 TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
@@ -129,7 +130,7 @@ TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
     Put("Bio.ini", kStored);
     fault_injection::Record(directory_);
     ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980", moment));
-    std::vector<std::string> expected = {"open <dir>/Bio.ini", "close <dir>/Bio.ini"};
+    std::vector<std::string> expected = {"open <dir>/Bio.ini"};
     if (moment == SaveMoment::kExit) {
       expected.push_back("open <dir>/.");
     }
@@ -143,6 +144,7 @@ TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
                                         "open <dir>/.",
                                         "fsync <dir>/.",
                                         "close <dir>/.",
+                                        "close <dir>/Bio.ini",
                                     });
     EXPECT_EQ(RecordedCalls(directory_), expected);
   }
@@ -163,8 +165,8 @@ TEST_F(BirthDateSaveFaultsTest, InPlaceTheFileIsOverwrittenSyncedThenCut) {
   fault_injection::Record(directory_);
   ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "1.2.1980"));
   const std::vector<std::string> expected = {
-      "open <dir>/Bio.ini",  "close <dir>/Bio.ini",    "open <dir>/Bio.ini",  "write <dir>/Bio.ini",
-      "fsync <dir>/Bio.ini", "truncate <dir>/Bio.ini", "fsync <dir>/Bio.ini", "close <dir>/Bio.ini",
+      "open <dir>/Bio.ini",     "open <dir>/Bio.ini",  "write <dir>/Bio.ini", "fsync <dir>/Bio.ini",
+      "truncate <dir>/Bio.ini", "fsync <dir>/Bio.ini", "close <dir>/Bio.ini", "close <dir>/Bio.ini",
   };
   EXPECT_EQ(RecordedCalls(directory_), expected);
   EXPECT_EQ(Get("backup.ini"), "1.2.1980\r\n");
@@ -267,7 +269,7 @@ TEST_F(BirthDateSaveFaultsTest, ARefusedNewFileOrRenameFailsTheSave) {
 // new one after it. A shorter date shows the blanks that cover the old bytes until the cut.
 TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReportedAndLeavesADate) {
   // The calls on Bio.ini: it is opened to be read (1), then to be written (2); fsynced after the
-  // write (1) and after the cut (2); closed after reading (1) and after writing (2).
+  // write (1) and after the cut (2); closed after writing (1) and once the save is done (2).
   struct InPlaceStep : Step {
     bool shortWrite;
     const char* after;
@@ -280,7 +282,7 @@ TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReportedAndLeavesADate) 
       {{"fsync of the write", Call::kFsync, 1, File()}, false, "1.2.1980\r\n  "},
       {{"truncate", Call::kTruncate, 1, File()}, false, "1.2.1980\r\n  "},
       {{"fsync of the cut", Call::kFsync, 2, File()}, false, "1.2.1980\r\n"},
-      {{"close", Call::kClose, 2, File()}, false, "1.2.1980\r\n"},
+      {{"close", Call::kClose, 1, File()}, false, "1.2.1980\r\n"},
   };
   const std::pair<const char*, int> errors[] = {
       {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EDQUOT", EDQUOT}};
