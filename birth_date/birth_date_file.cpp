@@ -442,7 +442,9 @@ bool WriteBirthDateFile(int directory, const std::string& name, std::string_view
   return way == SaveWay::kInPlace && WriteInPlace(target, contents, *old.bytes);
 }
 
-std::string DirectoryPath(int directory) {
+DirectoryPath PathOfDirectory(int directory) {
+  // What the kernel adds to the path of a directory that has been removed.
+  constexpr std::string_view kRemoved = " (deleted)";
   std::string path(PATH_MAX, '\0');
   const std::string link = "/proc/self/fd/" + std::to_string(directory);
   const ssize_t count = readlink(link.c_str(), path.data(), path.size());
@@ -450,7 +452,14 @@ std::string DirectoryPath(int directory) {
     return {};
   }
   path.resize(static_cast<std::size_t>(count));
-  return path;
+  // A directory of such a name that is still there has links.
+  struct stat held {};
+  const bool removed =
+      path.ends_with(kRemoved) && fstat(directory, &held) == 0 && held.st_nlink == 0;
+  if (removed) {
+    path.resize(path.size() - kRemoved.size());
+  }
+  return {path, removed};
 }
 
 }  // namespace bio

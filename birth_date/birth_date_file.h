@@ -66,8 +66,13 @@ enum class SaveMoment { kEarly, kExit };
 bool WriteBirthDateFile(int directory, const std::string& name, std::string_view text,
                         SaveMoment moment = SaveMoment::kExit);
 
-// The path of the directory held as `directory`, as the system names it now; empty where it has
-// none within PATH_MAX.
-std::string DirectoryPath(int directory);
+// The path of the directory held as `directory`, as the system names it now, and whether the
+// directory has been removed since it was opened (the path is then the one it had); an empty
+// path where it has none within PATH_MAX.
+struct DirectoryPath {
+  std::string path;
+  bool removed = false;
+};
+DirectoryPath PathOfDirectory(int directory);
 
 }  // namespace bio

@@ -57,7 +57,7 @@ bool BirthDateStore::Unreplaceable() const {
 }
 
 std::string BirthDateStore::FilePath() const {
-  const std::string directory = DirectoryPath(directory_.get());
+  const std::string directory = Directory().path;
   return directory.empty() ? found_.name
                            : directory + (directory.ends_with('/') ? "" : "/") + found_.name;
 }

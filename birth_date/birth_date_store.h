@@ -75,8 +75,10 @@ class BirthDateStore {
   // How the file was found, and its name as found (the spelling a save writes back).
   StoredBirthDate::Kind Found() const { return found_.kind; }
   const std::string& FileName() const { return found_.name; }
-  // The file's path through the directory held, as the system names it now; the name alone
-  // where the directory has no path within PATH_MAX.
+  // The directory held, as the system names it now.
+  DirectoryPath Directory() const { return PathOfDirectory(directory_.get()); }
+  // The file's path in that directory; the name alone where the directory has no path within
+  // PATH_MAX.
   std::string FilePath() const;
 
  private:

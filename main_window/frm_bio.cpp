@@ -204,9 +204,14 @@ void FrmBio::Form_MouseMove() {
 
 void FrmBio::Form_Unload() {
   if (!birthDateStore_.Save()) {
+    const DirectoryPath directory = birthDateStore_.Directory();
     services_.MsgBox(
-        QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
-            .arg(QString::fromLocal8Bit(birthDateStore_.FilePath())));
+        directory.removed
+            ? QStringLiteral("Das Geburtsdatum konnte nicht gespeichert werden: Der Ordner „%1“ "
+                             "existiert nicht mehr.")
+                  .arg(QString::fromLocal8Bit(directory.path))
+            : QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
+                  .arg(QString::fromLocal8Bit(birthDateStore_.FilePath())));
   }
   for (Form* other : {static_cast<Form*>(frmInfo_), static_cast<Form*>(frmKalender_)}) {
     if (other) {
