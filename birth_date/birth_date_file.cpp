@@ -84,7 +84,7 @@ bool IsFile(const Walked& walked) {
          !walked.base.empty();
 }
 
-// What a walk tells of the birth-date file; kRead for a regular file, still to be read.
+// What a walk that ended on no regular file tells of the birth-date file.
 StoredBirthDate::Kind KindOf(const Walked& walked) {
   using Kind = StoredBirthDate::Kind;
   switch (walked.outcome) {
@@ -94,11 +94,9 @@ StoredBirthDate::Kind KindOf(const Walked& walked) {
       return Kind::kUnsafeLink;
     case Outcome::kUnknown:
       return Kind::kUnreadable;
-    case Outcome::kUnreachable:
-    case Outcome::kFound:
-      break;
+    default:
+      return Kind::kNotAFile;
   }
-  return IsFile(walked) ? Kind::kRead : Kind::kNotAFile;
 }
 
 // Opens the regular file a walk ended on, without following a link and without blocking, should
@@ -227,12 +225,8 @@ bool SyncDirectory(int directory, int renamedFile) {
   return Sync(entries.get());
 }
 
-// Writes `contents` over the file's `old` bytes. Never creates the file, never follows a link.
-// The new bytes go over the old from the start, blanks after them up to the old length, so that
-// a reader sees the old date before the write and the new line followed by blanks, which read as
-// nothing, after it; the file is never empty. Only once that is synced is the file cut to its
-// new length and synced again. A write that fails part way puts the old bytes back over those it
-// wrote and cuts the file to its old length.
+// Writes `contents` over the file's `old` bytes, as the save rule tells (birth_date_file.h). Never
+// creates the file, never follows a link.
 bool WriteInPlace(const Walked& file, std::string_view contents, std::string_view old) {
   Descriptor opened = OpenFile(file, O_WRONLY);
   if (!opened.valid()) {
@@ -311,10 +305,10 @@ Result CarryAttributes(int from, int to) {
   return Result::kDone;
 }
 
-// The kernel's rule for files in shared directories (fs.protected_regular at its strictest),
-// held whatever that setting says: in a sticky directory that others than its owner may write,
-// a file that belongs neither to the user nor to the directory's owner is not written.
-bool AnotherUsersInASharedDirectory(const struct stat& file, const struct stat& directory) {
+// fs.protected_regular at its strictest (the save rule, birth_date_file.h): in a sticky
+// directory that others than its owner may write, a file that belongs neither to the user nor
+// to the directory's owner is not written.
+bool ProtectedRegularRefuses(const struct stat& file, const struct stat& directory) {
   return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
          file.st_uid != geteuid() && file.st_uid != directory.st_uid;
 }
@@ -346,20 +340,14 @@ SaveWay WithoutReplacing(const FileAsFound& old, SaveMoment moment) {
   return moment == SaveMoment::kExit && old.bytes ? SaveWay::kInPlace : SaveWay::kNone;
 }
 
-// How a save writes the file, the one rule the README tells ("How the birth date is kept
-// safe"). A missing file is made. Another user's file in a shared directory, and a file the user
-// may not write, are never written. A file is replaced, its mode and attributes carried over,
-// where that keeps all the user set up; otherwise (or where the new file may not take one of the
-// attributes) the exit, which tells the user of a failure, writes it in place, where its old
-// bytes could be read to undo a failed write. The early save is silent, so it never writes in
-// place.
+// The save rule, told in birth_date_file.h.
 SaveWay ChooseSaveWay(const Walked& target, const FileAsFound& old, SaveMoment moment) {
   if (target.outcome == Outcome::kCreatable) {
     return SaveWay::kReplace;
   }
   struct stat directory {};
   if (fstatat(target.parent, "", &directory, AT_EMPTY_PATH) != 0 ||
-      AnotherUsersInASharedDirectory(target.status, directory) ||
+      ProtectedRegularRefuses(target.status, directory) ||
       faccessat(target.parent, target.base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     return SaveWay::kNone;
   }
@@ -410,12 +398,13 @@ StoredBirthDate ReadBirthDateFile(int directory) {
     stored.name = *name;
   }
   const Walked file = WalkPath(directory, stored.name);
-  stored.kind = KindOf(file);
-  if (stored.kind == Kind::kRead) {
-    const std::optional<std::string> bytes = OpenAndRead(file).bytes;
-    stored.kind = bytes ? Kind::kRead : Kind::kUnreadable;
-    stored.contents = bytes.value_or("");
+  if (!IsFile(file)) {
+    stored.kind = KindOf(file);
+    return stored;
   }
+  const std::optional<std::string> bytes = OpenAndRead(file).bytes;
+  stored.kind = bytes ? Kind::kRead : Kind::kUnreadable;
+  stored.contents = bytes.value_or("");
   return stored;
 }
 

@@ -342,9 +342,9 @@ bool FrmBio::Compute() {
   Text1->setAccessibleDescription(results);
   Text2->setAccessibleDescription(results);
   RedrawChart();
-  // The birth date is accepted, whatever ran Compute: kept at once. The store saves nothing
-  // while loading, nor a date the next start would show anyway. The exit tells the user if
-  // saving fails; meanwhile a message would only disturb.
+  // Whatever ran Compute, the birth date is accepted: the store decides what to save
+  // (birth_date_store.h). Only the exit tells the user of a failure; meanwhile a message would
+  // only disturb.
   birthDateStore_.SaveAccepted();
   return true;
 }

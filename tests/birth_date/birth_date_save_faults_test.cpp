@@ -231,7 +231,6 @@ TEST_F(BirthDateSaveFaultsTest, EveryFailedStepIsReportedAndLeavesOneWholeFile) 
         fault_injection::FailNth(step.call, step.nth, error, step.pathPart);
         EXPECT_FALSE(store.Save());
         EXPECT_EQ(fault_injection::Injected(), 1);
-        EXPECT_TRUE(store.Failed());
         EXPECT_EQ(Get("Bio.ini"), step.afterRename ? text + "\r\n" : kStored);
         EXPECT_EQ(Names(), "Bio.ini");
       }
@@ -298,7 +297,6 @@ TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReportedAndLeavesADate) 
       }
       EXPECT_FALSE(store.Save());
       EXPECT_EQ(fault_injection::Injected(), 1);
-      EXPECT_TRUE(store.Failed());
       EXPECT_EQ(Get("Bio.ini"), step.after);
       EXPECT_EQ(BirthDateItems(Get("Bio.ini")).back(),
                 std::string(step.after).starts_with("24") ? "24.03.1975" : kTypedShorter);
@@ -339,16 +337,13 @@ TEST_F(BirthDateSaveFaultsTest, OnlyTheExitWritesInPlace) {
   EXPECT_EQ(Names(), "Bio.ini, backup.ini");
 }
 
-// A failed save of an accepted date is the store's to remember; the next save that succeeds
-// clears it.
-TEST_F(BirthDateSaveFaultsTest, AFailedEarlySaveIsRememberedUntilASaveSucceeds) {
+// A failed save of an accepted date leaves the file as it was, and the exit saves the date.
+TEST_F(BirthDateSaveFaultsTest, AFailedEarlySaveLeavesTheDateToTheExit) {
   BirthDateStore store = Changed(directory_, "01.02.1980");
   fault_injection::FailNth(Call::kWrite, 1, ENOSPC, Temporary());
   EXPECT_FALSE(store.SaveAccepted());
-  EXPECT_TRUE(store.Failed());
   EXPECT_EQ(Get("Bio.ini"), kStored);
   EXPECT_TRUE(store.Save());
-  EXPECT_FALSE(store.Failed());
   EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
 }
 
