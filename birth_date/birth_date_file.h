@@ -5,9 +5,9 @@
 // follow it, with the walk's own rules for links (path_walk.h); the file is then opened without
 // following a link. Its name matches without regard to the case of ASCII letters: "Bio.ini" is
 // looked up first, and only where it is absent is the directory listed for another spelling,
-// which is then the one read and written. Only a regular file of at most kMaxBirthDateFileSize
-// bytes is read or written: a directory, device, FIFO or socket of that name (or a link to one,
-// or one that reaches none) is never opened, never replaced.
+// which is then the one read and written. Only a regular file is read (one of at most
+// kMaxBirthDateFileSize bytes) or written: a directory, device, FIFO or socket of that name (or
+// a link to one, or one that reaches none) is never opened, never replaced.
 //
 // The save rule (ChooseSaveWay), the one place that decides how a save writes:
 // - A file that holds the new text already is left as it is. A missing file is made, also
@@ -18,14 +18,16 @@
 // - Replaced where a new file keeps all the user set up: "Bio.ini.save-XXXXXX" beside it takes
 //   the text, the old file's mode and extended attributes (an ACL and a security label among
 //   them, as `cp --preserve=xattr` carries them), is synced and renamed over the name, and the
-//   directory is synced. A failed step leaves the old file whole, and the save fails.
+//   directory is synced. A failed step fails the save; before the rename, it leaves the old
+//   file whole.
 // - Otherwise written in place, by the exit only (the early save tells the user nothing, and
-//   fails): where the directory takes no new file, another file system is mounted on the name,
-//   or the file has a second hard link, an owner or group a new file would not get, or an
-//   attribute the user may not set. The new bytes go over the old, blanks after them up to the
-//   old length (a reader sees the old date or the new one, never an empty file), synced; then
-//   the file is cut to its new length and synced again. A write that fails part way puts the old
-//   bytes back and cuts the file to its old length, unless the disk refuses that too.
+//   fails) and only where the old bytes could be read: where the directory takes no new file,
+//   another file system is mounted on the name, or the file has a second hard link, an owner or
+//   group a new file would not get, or an attribute the user may not set. The new bytes go over
+//   the old, blanks after them up to the old length (a reader sees the old date or the new one,
+//   never an empty file), synced; then the file is cut to its new length and synced again. A
+//   write that fails part way puts the old bytes back and cuts the file to its old length,
+//   unless the disk refuses that too.
 // Leftovers of killed saves are removed by the exit's save; two copies of the program saving at
 // once never remove each other's file.
 //
