@@ -84,21 +84,19 @@ bool IsFile(const Walked& walked) {
          !walked.base.empty();
 }
 
-// What a walk tells of the birth-date file; kRead for a regular file, still to be read.
+// What a walk that ended on no regular file tells of the birth-date file.
 StoredBirthDate::Kind KindOf(const Walked& walked) {
   using Kind = StoredBirthDate::Kind;
   switch (walked.outcome) {
-    case Outcome::kAbsent:
+    case Outcome::kCreatable:
       return Kind::kAbsent;
     case Outcome::kRefused:
       return Kind::kUnsafeLink;
-    case Outcome::kFailed:
+    case Outcome::kUnknown:
       return Kind::kUnreadable;
-    case Outcome::kNone:
-    case Outcome::kFound:
-      break;
+    default:
+      return Kind::kNotAFile;
   }
-  return IsFile(walked) ? Kind::kRead : Kind::kNotAFile;
 }
 
 // Opens the regular file a walk ended on, without following a link and without blocking, should
@@ -115,39 +113,35 @@ Descriptor OpenFile(const Walked& file, int access) {
   return opened;
 }
 
-// Reads the whole of a regular file of at most kMaxBirthDateFileSize bytes.
-bool ReadBounded(int fd, std::string& contents) {
+// The whole of a regular file of at most kMaxBirthDateFileSize bytes; none where it could not be
+// read or is larger.
+std::optional<std::string> ReadBounded(int fd) {
+  std::string contents;
   char buffer[4096];
-  for (;;) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) {
-      continue;
+  for (ssize_t count = 1; count != 0 && contents.size() <= kMaxBirthDateFileSize;) {
+    count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno != EINTR) {
+      return std::nullopt;
     }
-    if (count < 0) {
-      return false;
-    }
-    if (count == 0) {
-      return true;
-    }
-    contents.append(buffer, static_cast<std::size_t>(count));
-    if (contents.size() > kMaxBirthDateFileSize) {
-      return false;  // over the bound
-    }
+    contents.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
   }
+  return contents.size() <= kMaxBirthDateFileSize ? std::optional(contents) : std::nullopt;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = write(fd, bytes.data(), bytes.size());
+// Writes all of `bytes`; tells how many were written, all of them unless a write failed.
+std::size_t WriteAll(int fd, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
     if (count < 0 && errno == EINTR) {
       continue;
     }
     if (count <= 0) {
-      return false;
+      break;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
+    written += static_cast<std::size_t>(count);
   }
-  return true;
+  return written;
 }
 
 // A file system that cannot sync (it says so with EINVAL) has nothing more to write.
@@ -231,11 +225,8 @@ bool SyncDirectory(int directory, int renamedFile) {
   return Sync(entries.get());
 }
 
-// Writes `contents` over the file's `old` bytes. Never creates the file, never follows a link.
-// The new bytes go over the old from the start, blanks after them up to the old length, so that
-// a reader sees the old date before the write and the new line followed by blanks, which read as
-// nothing, after it; the file is never empty. Only once that is synced is the file cut to its
-// new length and synced again. A write that fails part way is undone with the old bytes.
+// Writes `contents` over the file's `old` bytes, as the save rule tells (birth_date_file.h). Never
+// creates the file, never follows a link.
 bool WriteInPlace(const Walked& file, std::string_view contents, std::string_view old) {
   Descriptor opened = OpenFile(file, O_WRONLY);
   if (!opened.valid()) {
@@ -243,8 +234,12 @@ bool WriteInPlace(const Walked& file, std::string_view contents, std::string_vie
   }
   std::string covering(contents);
   covering.resize(std::max(contents.size(), old.size()), ' ');
-  if (!WriteAll(opened.get(), covering)) {
-    if (lseek(opened.get(), 0, SEEK_SET) == 0 && WriteAll(opened.get(), old)) {
+  const std::size_t written = WriteAll(opened.get(), covering);
+  if (written < covering.size()) {
+    // Only the bytes written need to go back; those after them were never touched.
+    if (lseek(opened.get(), 0, SEEK_SET) == 0 &&
+        WriteAll(opened.get(), old.substr(0, written)) == std::min(written, old.size()) &&
+        ftruncate(opened.get(), static_cast<off_t>(old.size())) == 0) {
       Sync(opened.get());
     }
     return false;
@@ -253,42 +248,76 @@ bool WriteInPlace(const Walked& file, std::string_view contents, std::string_vie
          Sync(opened.get()) && opened.Close();
 }
 
-// What a save finds in the file: its bytes, where they could be read, and whether it has
-// extended attributes (an ACL is one), which a new file would not carry. A file that cannot be
-// opened counts as having them.
-struct Present {
-  std::optional<std::string> bytes;
-  bool extended = true;
-};
-
-Present Look(const Walked& file) {
-  Present present;
-  const Descriptor opened = OpenFile(file, O_RDONLY);
-  if (!opened.valid()) {
-    return present;
+// What a call of the xattr family gives, in a buffer it is first asked the size of.
+template <class Call>
+std::optional<std::string> Sized(const Call& call) {
+  const ssize_t size = call(nullptr, 0);
+  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  const ssize_t count = size < 0 ? -1 : call(bytes.data(), bytes.size());
+  if (count < 0) {
+    return std::nullopt;
   }
-  const ssize_t names = flistxattr(opened.get(), nullptr, 0);
-  present.extended = names > 0 || (names < 0 && errno != ENOTSUP);
-  std::string bytes;
-  if (ReadBounded(opened.get(), bytes)) {
-    present.bytes = std::move(bytes);
-  }
-  return present;
+  bytes.resize(static_cast<std::size_t>(count));
+  return bytes;
 }
 
-// The kernel's rule for files in shared directories (fs.protected_regular at its strictest),
-// held whatever that setting says: in a sticky directory that others than its owner may write,
-// a file that belongs neither to the user nor to the directory's owner is not written.
-bool AnotherUsersInASharedDirectory(const struct stat& file, const struct stat& directory) {
+std::optional<std::string> Attribute(int fd, const char* name) {
+  return Sized([&](char* value, std::size_t size) { return fgetxattr(fd, name, value, size); });
+}
+
+// The file a walk ended on, as opened (invalid where it could not be), and its bytes, where they
+// could be read: what loading gives the box, and what a save keeps or writes over.
+struct FileAsFound {
+  Descriptor file;
+  std::optional<std::string> bytes;
+};
+
+FileAsFound OpenAndRead(const Walked& file) {
+  FileAsFound found{OpenFile(file, O_RDONLY), std::nullopt};
+  found.bytes = found.file.valid() ? ReadBounded(found.file.get()) : std::nullopt;
+  return found;
+}
+
+// How carrying the attributes over went, or a whole replacement: kRefused, with nothing changed,
+// where the new file may not take an attribute of the old one.
+enum class Result { kDone, kRefused, kFailed };
+
+// Gives the new file `to` the extended attributes of the old file `from` (an ACL and a security
+// label among them), as `cp --preserve=xattr` does; those it has from its directory already (a
+// label, most often) stay as they are. Refused where the user may not set one or read them all.
+Result CarryAttributes(int from, int to) {
+  const std::optional<std::string> names =
+      Sized([&](char* list, std::size_t size) { return flistxattr(from, list, size); });
+  if (!names) {
+    return errno == ENOTSUP ? Result::kDone : Result::kRefused;
+  }
+  for (std::size_t at = 0; at < names->size(); at = names->find('\0', at) + 1) {
+    const char* name = names->c_str() + at;
+    const std::optional<std::string> value = Attribute(from, name);
+    if (!value) {
+      return Result::kRefused;
+    }
+    if (Attribute(to, name) != value && fsetxattr(to, name, value->data(), value->size(), 0) != 0) {
+      return errno == EPERM || errno == EACCES || errno == ENOTSUP ? Result::kRefused
+                                                                   : Result::kFailed;
+    }
+  }
+  return Result::kDone;
+}
+
+// fs.protected_regular at its strictest (the save rule, birth_date_file.h): in a sticky
+// directory that others than its owner may write, a file that belongs neither to the user nor
+// to the directory's owner is not written.
+bool ProtectedRegularRefuses(const struct stat& file, const struct stat& directory) {
   return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
          file.st_uid != geteuid() && file.st_uid != directory.st_uid;
 }
 
-// Whether a new file renamed over the old one would keep all the user set up: the directory
+// Whether a new file renamed over the old one could keep all the user set up: the directory
 // takes a new file, no other file system is mounted on the name, the file has no other hard
-// link, no extended attributes, and the owner and group a new file gets (its mode the save
-// gives it).
-bool ReplacingKeepsAll(const Walked& file, const struct stat& directory, const Present& present) {
+// link, and the owner and group a new file gets. Whether it takes the attributes tells only
+// when they are set.
+bool ReplacingKeepsAll(const Walked& file, const struct stat& directory) {
   const gid_t newGroup = (directory.st_mode & S_ISGID) != 0 ? directory.st_gid : getegid();
   struct statx mount {};
   const bool mountedOn =
@@ -296,7 +325,7 @@ bool ReplacingKeepsAll(const Walked& file, const struct stat& directory, const P
       (mount.stx_attributes_mask & mount.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   return faccessat(file.parent, ".", W_OK | X_OK, AT_EACCESS) == 0 && !mountedOn &&
          file.status.st_nlink == 1 && file.status.st_uid == geteuid() &&
-         file.status.st_gid == newGroup && !present.extended;
+         file.status.st_gid == newGroup;
 }
 
 enum class SaveWay {
@@ -305,51 +334,55 @@ enum class SaveWay {
   kNone,     // not at all
 };
 
-// How a save writes the file, the one rule the README tells ("How the birth date is kept
-// safe"). A missing file is made. Another user's file in a shared directory, and a file the user
-// may not write, are never written. A file is replaced where that keeps all the user set up;
-// otherwise the exit, which tells the user of a failure, writes it in place, where its old bytes
-// could be read to undo a failed write. The early save is silent, so it never writes in place.
-SaveWay ChooseSaveWay(const Walked& target, const Present& present, SaveMoment moment) {
-  if (target.outcome == Outcome::kAbsent) {
+// Where a new file would not keep all the user set up, only the exit writes, in place, and only
+// where the old bytes could be read to undo a failed write.
+SaveWay WithoutReplacing(const FileAsFound& old, SaveMoment moment) {
+  return moment == SaveMoment::kExit && old.bytes ? SaveWay::kInPlace : SaveWay::kNone;
+}
+
+// The save rule, told in birth_date_file.h.
+SaveWay ChooseSaveWay(const Walked& target, const FileAsFound& old, SaveMoment moment) {
+  if (target.outcome == Outcome::kCreatable) {
     return SaveWay::kReplace;
   }
   struct stat directory {};
   if (fstatat(target.parent, "", &directory, AT_EMPTY_PATH) != 0 ||
-      AnotherUsersInASharedDirectory(target.status, directory) ||
+      ProtectedRegularRefuses(target.status, directory) ||
       faccessat(target.parent, target.base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     return SaveWay::kNone;
   }
-  if (ReplacingKeepsAll(target, directory, present)) {
-    return SaveWay::kReplace;
-  }
-  return moment == SaveMoment::kExit && present.bytes ? SaveWay::kInPlace : SaveWay::kNone;
+  return ReplacingKeepsAll(target, directory) ? SaveWay::kReplace : WithoutReplacing(old, moment);
 }
 
-// Writes `contents` to a new file beside the name (or the file it replaces), syncs it, renames
-// it over the name and syncs the directory. Only the exit lists the directory for leftovers.
-bool Replace(const Walked& target, std::string_view contents, SaveMoment moment) {
+// Writes `contents` to a new file beside the name (or the file it replaces) with the old file's
+// mode and attributes, syncs it, renames it over the name and syncs the directory. Only the exit
+// lists the directory for leftovers.
+Result Replace(const Walked& target, std::string_view contents, const FileAsFound& old,
+               SaveMoment moment) {
   if (moment == SaveMoment::kExit) {
     RemoveLeftovers(target.parent);
   }
   std::string temporary;
   Descriptor file = CreateTemporary(target.parent, temporary);
   if (!file.valid()) {
-    return false;
+    return Result::kFailed;
   }
+  Result carried = Result::kDone;
   if (target.outcome == Outcome::kFound) {
     // Keeps the file's permissions; a file system without them (FAT) loses nothing by refusing.
     fchmod(file.get(), target.status.st_mode & 07777);
+    carried = CarryAttributes(old.file.get(), file.get());
   }
   // The lock belongs to the open file, not to a descriptor: this second one keeps it while the
   // first is closed (which still reports a write the file system failed late), past the rename.
   const Descriptor locked(fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
-  if (!WriteAll(file.get(), contents) || !Sync(file.get()) || !file.Close() ||
+  if (carried != Result::kDone || WriteAll(file.get(), contents) < contents.size() ||
+      !Sync(file.get()) || !file.Close() ||
       renameat(target.parent, temporary.c_str(), target.parent, target.base.c_str()) != 0) {
     unlinkat(target.parent, temporary.c_str(), 0);
-    return false;
+    return carried == Result::kRefused ? carried : Result::kFailed;
   }
-  return SyncDirectory(target.parent, locked.get());
+  return SyncDirectory(target.parent, locked.get()) ? Result::kDone : Result::kFailed;
 }
 
 }  // namespace
@@ -365,39 +398,42 @@ StoredBirthDate ReadBirthDateFile(int directory) {
     stored.name = *name;
   }
   const Walked file = WalkPath(directory, stored.name);
-  stored.kind = KindOf(file);
-  if (stored.kind == Kind::kRead) {
-    const std::optional<std::string> bytes = Look(file).bytes;
-    stored.kind = bytes ? Kind::kRead : Kind::kUnreadable;
-    stored.contents = bytes.value_or("");
+  if (!IsFile(file)) {
+    stored.kind = KindOf(file);
+    return stored;
   }
+  const std::optional<std::string> bytes = OpenAndRead(file).bytes;
+  stored.kind = bytes ? Kind::kRead : Kind::kUnreadable;
+  stored.contents = bytes.value_or("");
   return stored;
 }
 
 bool WriteBirthDateFile(int directory, const std::string& name, std::string_view text,
                         SaveMoment moment) {
   const Walked target = WalkPath(directory, name);
-  if (!IsFile(target) && target.outcome != Outcome::kAbsent) {
+  if (!IsFile(target) && target.outcome != Outcome::kCreatable) {
     return false;
   }
   std::string contents(text);
   contents += "\r\n";
-  const Present present = IsFile(target) ? Look(target) : Present{};
-  if (present.bytes == contents) {
+  const FileAsFound old = IsFile(target) ? OpenAndRead(target) : FileAsFound{};
+  if (old.bytes == contents) {
     return true;
   }
-  switch (ChooseSaveWay(target, present, moment)) {
-    case SaveWay::kReplace:
-      return Replace(target, contents, moment);
-    case SaveWay::kInPlace:
-      return WriteInPlace(target, contents, *present.bytes);
-    case SaveWay::kNone:
-      break;
+  SaveWay way = ChooseSaveWay(target, old, moment);
+  if (way == SaveWay::kReplace) {
+    const Result replaced = Replace(target, contents, old, moment);
+    if (replaced != Result::kRefused) {
+      return replaced == Result::kDone;
+    }
+    way = WithoutReplacing(old, moment);
   }
-  return false;
+  return way == SaveWay::kInPlace && WriteInPlace(target, contents, *old.bytes);
 }
 
-std::string DirectoryPath(int directory) {
+DirectoryPath PathOfDirectory(int directory) {
+  // What the kernel adds to the path of a directory that has been removed.
+  constexpr std::string_view kRemoved = " (deleted)";
   std::string path(PATH_MAX, '\0');
   const std::string link = "/proc/self/fd/" + std::to_string(directory);
   const ssize_t count = readlink(link.c_str(), path.data(), path.size());
@@ -405,7 +441,14 @@ std::string DirectoryPath(int directory) {
     return {};
   }
   path.resize(static_cast<std::size_t>(count));
-  return path;
+  // A directory of such a name that is still there has links.
+  struct stat held {};
+  const bool removed =
+      path.ends_with(kRemoved) && fstat(directory, &held) == 0 && held.st_nlink == 0;
+  if (removed) {
+    path.resize(path.size() - kRemoved.size());
+  }
+  return {path, removed};
 }
 
 }  // namespace bio

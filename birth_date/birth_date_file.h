@@ -1,15 +1,35 @@
 // The file "Bio.ini" in the working directory that keeps the birth date between runs.
 //
-// The directory is opened once and held by descriptor; every step names the file relative to
-// it, so no path's length matters. The name is followed only where the kernel would follow it
-// (path_walk.h), with the rule for links in shared directories; the file is then opened without
+// Finding it: the directory is opened once and held by descriptor; every step names the file
+// relative to it, so no path's length matters. The name is followed only where the kernel would
+// follow it, with the walk's own rules for links (path_walk.h); the file is then opened without
 // following a link. Its name matches without regard to the case of ASCII letters: "Bio.ini" is
-// looked up first, and only where it is absent is the directory listed for another spelling, which
-// is then the one read and written. Only a regular file of at most kMaxBirthDateFileSize bytes is
-// read or replaced: a directory, device, FIFO or socket of that name (or a link to one, or one that
-// reaches none) is never opened, never replaced. A link to a missing file in a folder that is
-// there has that file made by a save, as open() with O_CREAT makes it. How a save writes, and what
-// it keeps, is told in the README ("How the birth date is kept safe").
+// looked up first, and only where it is absent is the directory listed for another spelling,
+// which is then the one read and written. Only a regular file is read (one of at most
+// kMaxBirthDateFileSize bytes) or written: a directory, device, FIFO or socket of that name (or
+// a link to one, or one that reaches none) is never opened, never replaced.
+//
+// The save rule (ChooseSaveWay), the one place that decides how a save writes:
+// - A file that holds the new text already is left as it is. A missing file is made, also
+//   behind a link to a missing file in a folder that is there, as open() with O_CREAT makes it.
+// - Never written: another user's file in a sticky directory that others than its owner may
+//   write (fs.protected_regular at its strictest, whatever the system's setting), and a file the
+//   user may not write.
+// - Replaced where a new file keeps all the user set up: "Bio.ini.save-XXXXXX" beside it takes
+//   the text, the old file's mode and extended attributes (an ACL and a security label among
+//   them, as `cp --preserve=xattr` carries them), is synced and renamed over the name, and the
+//   directory is synced. A failed step fails the save; before the rename, it leaves the old
+//   file whole.
+// - Otherwise written in place, by the exit only (the early save tells the user nothing, and
+//   fails) and only where the old bytes could be read: where the directory takes no new file,
+//   another file system is mounted on the name, or the file has a second hard link, an owner or
+//   group a new file would not get, or an attribute the user may not set. The new bytes go over
+//   the old, blanks after them up to the old length (a reader sees the old date or the new one,
+//   never an empty file), synced; then the file is cut to its new length and synced again. A
+//   write that fails part way puts the old bytes back and cuts the file to its old length,
+//   unless the disk refuses that too.
+// Leftovers of killed saves are removed by the exit's save; two copies of the program saving at
+// once never remove each other's file.
 //
 // Standard library and POSIX only, in a library of its own (bio_birth_date) with the item
 // splitting and the store, which the main window and the fuzz targets link.
@@ -20,7 +40,6 @@
 #include <string_view>
 
 #include "birth_date/descriptor.h"
-#include "birth_date/path_walk.h"
 
 namespace bio {
 
@@ -29,9 +48,6 @@ inline constexpr std::string_view kBirthDateFileName = "Bio.ini";
 // Far above any hand-edited file of dates, low enough that reading and showing the last item
 // stays instant and small.
 inline constexpr std::size_t kMaxBirthDateFileSize = 64 * 1024;
-
-// As many links as the kernel follows in one name before it gives up (ELOOP).
-inline constexpr int kMaxBirthDateLinks = Walked::kMaxLinks;
 
 struct StoredBirthDate {
   enum class Kind {
@@ -54,20 +70,23 @@ Descriptor OpenBirthDateDirectory(const std::string& path);
 
 StoredBirthDate ReadBirthDateFile(int directory);
 
-// The early save after an accepted date is silent, so it never writes in place (a write that
-// fails there part way and cannot be undone leaves neither date, unseen), and leaves the listing
-// of the directory for leftovers to the exit.
+// The early save after an accepted date, or the exit's: only the exit lists the directory for
+// leftovers, and only the exit writes in place.
 enum class SaveMoment { kEarly, kExit };
 
-// Saves `text` and a CR LF line end as the file `name` in `directory`. False when it could not
-// or may not be written (the early save also where only the exit would write in place), or when the
-// directory could not be synced after the rename (the file then holds the new text, which a power
-// cut may still undo).
+// Saves `text` and a CR LF line end as the file `name` in `directory`, by the save rule above.
+// False when it could not or may not be written, or when the directory could not be synced
+// after the rename (the file then holds the new text, which a power cut may still undo).
 bool WriteBirthDateFile(int directory, const std::string& name, std::string_view text,
                         SaveMoment moment = SaveMoment::kExit);
 
-// The path of the directory held as `directory`, as the system names it now; empty where it has
-// none within PATH_MAX.
-std::string DirectoryPath(int directory);
+// The path of the directory held as `directory`, as the system names it now, and whether the
+// directory has been removed since it was opened (the path is then the one it had); an empty
+// path where it has none within PATH_MAX.
+struct DirectoryPath {
+  std::string path;
+  bool removed = false;
+};
+DirectoryPath PathOfDirectory(int directory);
 
 }  // namespace bio

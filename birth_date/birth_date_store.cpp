@@ -38,17 +38,18 @@ bool BirthDateStore::Save() {
   return Save(SaveMoment::kExit);
 }
 
+// Before loading there is no date to keep; after it, a save is needed once the box changed, or
+// where there is no file.
 bool BirthDateStore::Save(SaveMoment moment) {
-  if (stage_ == Stage::kLoaded && Unreplaceable()) {
-    failed_ = true;
+  if (stage_ != Stage::kLoaded ||
+      (!Unreplaceable() && !changed_ && found_.kind != StoredBirthDate::Kind::kAbsent)) {
+    return true;
+  }
+  if (Unreplaceable() || !WriteBirthDateFile(directory_.get(), found_.name, text_, moment)) {
     return false;
   }
-  return !SaveNeeded() || Write(moment);
-}
-
-bool BirthDateStore::SaveNeeded() const {
-  return stage_ == Stage::kLoaded && !Unreplaceable() &&
-         (found_.kind == StoredBirthDate::Kind::kAbsent || changed_);
+  saved_ = text_;
+  return true;
 }
 
 bool BirthDateStore::Unreplaceable() const {
@@ -57,17 +58,9 @@ bool BirthDateStore::Unreplaceable() const {
 }
 
 std::string BirthDateStore::FilePath() const {
-  const std::string directory = DirectoryPath(directory_.get());
+  const std::string directory = Directory().path;
   return directory.empty() ? found_.name
                            : directory + (directory.ends_with('/') ? "" : "/") + found_.name;
-}
-
-bool BirthDateStore::Write(SaveMoment moment) {
-  failed_ = !WriteBirthDateFile(directory_.get(), found_.name, text_, moment);
-  if (!failed_) {
-    saved_ = text_;
-  }
-  return !failed_;
 }
 
 }  // namespace bio

@@ -1,5 +1,6 @@
 // The birth date kept between runs: the one place that decides what is read from the birth-date
-// file, when the box's text is written back, and what is left alone.
+// file, when the box's text is written back, and what is left alone. How a save writes, and
+// which files it never writes, is the save rule in birth_date_file.h.
 //
 // The main window holds one store and tells it what becomes of the birth-date box: the texts
 // the file gives at start (Load, then Loaded with what the box then shows), each later change
@@ -7,23 +8,15 @@
 // outlives a kill, a crash or a lost display), and the end of the program (Save). The store keeps
 // the box's text itself: the exit reads no widget.
 //
-// The rules:
+// When it saves:
 // - Loading saves nothing, and neither does a run in which the box never changed: a file that
 //   exists keeps its bytes, whatever they are (several items, other bytes around the date, an
-//   encoding or text the box cannot show), and only a missing file is made, with the box's date:
-//   where the name is a link to a missing file, that file, behind the link.
+//   encoding or text the box cannot show), and only a missing file is made, with the box's date.
 // - An accepted date is saved when it differs from the date the next start would show: the
-//   one shown after loading, or the last one saved. Nothing is saved while loading.
-// - Once the box has changed, the exit writes its text, whatever it holds. A file that already
-//   holds that text is left as it is, and the save is done. The file is compared as it is at
-//   the exit, so the last copy of the program to end wins.
-// - A name that is no regular file (a directory, device, FIFO, a link into a missing directory
-//   or a loop), a link that another user placed in a shared directory and one the system will
-//   not follow are never replaced: every save that would write fails.
-// - How a save writes, and which files it never writes (another user's in a shared directory,
-//   one the user may not write), is the file's rule (birth_date_file.h): where only a write in
-//   place keeps the file as the user set it up, only the exit writes, since only the exit tells
-//   the user of a failure.
+//   one shown after loading, or the last one saved.
+// - Once the box has changed, the exit writes its text, whatever it holds. The file is compared
+//   as it is at the exit, so the last copy of the program to end wins.
+// - A name that is no regular file, and a link that is never followed, fail every save.
 // - Nothing is saved before the file has been loaded: a store that never read the file knows
 //   no date to keep.
 //
@@ -59,29 +52,24 @@ class BirthDateStore {
   // The box now holds `text`; after loading, that is a change.
   void Change(std::string text);
 
-  // The box holds a complete date that Compute accepted: saves it now if a save is needed and
-  // the next start would show another date. True unless a save was tried and failed.
+  // The box holds a complete date that Compute accepted: saves it now where the next start would
+  // show another date. True unless a save was tried and failed.
   bool SaveAccepted();
-  // The exit's save: writes the box's text if a save is needed. False when it failed, or when
-  // the name can never be replaced.
+  // The exit's save: writes the box's text where it changed or no file exists. False when it
+  // failed, or when the name can never be replaced.
   bool Save();
-
-  // Whether Save would write: after loading, where the box has changed since or no file exists,
-  // unless the name can never be replaced.
-  bool SaveNeeded() const;
-  // Whether the last save tried failed.
-  bool Failed() const { return failed_; }
 
   // How the file was found, and its name as found (the spelling a save writes back).
   StoredBirthDate::Kind Found() const { return found_.kind; }
   const std::string& FileName() const { return found_.name; }
-  // The file's path through the directory held, as the system names it now; the name alone
-  // where the directory has no path within PATH_MAX.
+  // The directory held, as the system names it now.
+  DirectoryPath Directory() const { return PathOfDirectory(directory_.get()); }
+  // The file's path in that directory; the name alone where the directory has no path within
+  // PATH_MAX.
   std::string FilePath() const;
 
  private:
   bool Save(SaveMoment moment);
-  bool Write(SaveMoment moment);
   // Whether the name found can never be replaced.
   bool Unreplaceable() const;
 
@@ -95,7 +83,6 @@ class BirthDateStore {
   bool changed_ = false;
   // The date the next start would show: the text shown after loading, or the last one saved.
   std::string saved_;
-  bool failed_ = false;
 };
 
 }  // namespace bio

@@ -1,8 +1,10 @@
 #include "birth_date/path_walk.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,9 @@ namespace bio {
 namespace {
 
 using Outcome = Walked::Outcome;
+
+// The inode of procfs's top directory, whose links (self, thread-self, mounts) are plain ones.
+constexpr ino_t kProcRootInode = 1;
 
 // Puts the components of `path` in front of those still to walk (`pending`, the next at the
 // back). A trailing slash asks, as a final "." does, for a directory: it becomes a final ".".
@@ -34,16 +39,22 @@ void Prepend(std::vector<std::string>& pending, std::string_view path) {
   pending.insert(pending.end(), components.rbegin(), components.rend());
 }
 
-// The program's own rule for links in shared directories: the kernel's fs.protected_symlinks
-// holds it for the last link of a name, and only where it is set; this one holds for every link.
-bool MayFollow(int directory, const struct stat& link) {
+// fs.protected_symlinks at its strictest (path_walk.h): the kernel holds it for the last link of
+// a name, and only where it is set; the walk, for every link.
+bool ProtectedSymlinksRefuse(const struct stat& directory, const struct stat& link) {
+  const mode_t worldWritableSticky = S_ISVTX | S_IWOTH;
+  return (directory.st_mode & worldWritableSticky) == worldWritableSticky &&
+         link.st_uid != geteuid() && link.st_uid != directory.st_uid;
+}
+
+// The walk's own rules for a link in `directory`. Every link procfs holds below its top is a
+// magic one.
+bool Refuses(int directory, const struct stat& link) {
   struct stat status {};
-  if (fstatat(directory, "", &status, AT_EMPTY_PATH) != 0) {
-    return false;
-  }
-  const mode_t shared = S_ISVTX | S_IWOTH;
-  return (status.st_mode & shared) != shared || link.st_uid == geteuid() ||
-         link.st_uid == status.st_uid;
+  struct statfs system {};
+  return fstatat(directory, "", &status, AT_EMPTY_PATH) != 0 || fstatfs(directory, &system) != 0 ||
+         ProtectedSymlinksRefuse(status, link) ||
+         (system.f_type == PROC_SUPER_MAGIC && status.st_ino != kProcRootInode);
 }
 
 std::optional<std::string> LinkTarget(int directory, const std::string& name) {
@@ -56,6 +67,9 @@ std::optional<std::string> LinkTarget(int directory, const std::string& name) {
   return target;
 }
 
+// The walk's steps each end it with an outcome, or let it go on (none).
+using Step = std::optional<Outcome>;
+
 class Walk {
  public:
   explicit Walk(int directory) { walked_.parent = directory; }
@@ -64,80 +78,71 @@ class Walk {
   bool Looped() const { return links_ > Walked::kMaxLinks; }
 
   Walked Run(std::string_view path) {
-    // An empty name names nothing, and neither does an empty link (ENOENT).
-    if (path.empty()) {
-      return End(Outcome::kNone);
-    }
-    if (path.starts_with('/') && !Enter("/", AT_FDCWD)) {
-      return End(Outcome::kFailed);
-    }
-    Prepend(pending_, path);
-    if (pending_.empty()) {
-      return Itself();
-    }
-    while (!pending_.empty()) {
-      const std::string component = std::move(pending_.back());
+    // An empty name names nothing (ENOENT).
+    Step ended = path.empty() ? Outcome::kUnreachable : Take(path);
+    while (!ended && !pending_.empty()) {
+      std::string component = std::move(pending_.back());
       pending_.pop_back();
-      if (component == "." || component == "..") {
-        if (component == ".." && !Enter("..", walked_.parent)) {
-          return End(Outcome::kFailed);
-        }
-        if (pending_.empty()) {
-          return Itself();
-        }
-        continue;
-      }
-      struct stat status {};
-      if (fstatat(walked_.parent, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) {
-          return End(Outcome::kFailed);
-        }
-        // A missing last name may be made anew, as open() with O_CREAT makes it, also where a
-        // link led there; a missing directory on the way leaves nowhere to make it.
-        walked_.base = component;
-        return End(pending_.empty() ? Outcome::kAbsent : Outcome::kNone);
-      }
-      if (S_ISLNK(status.st_mode)) {
-        if (++links_ > Walked::kMaxLinks) {
-          return End(Outcome::kNone);
-        }
-        if (!MayFollow(walked_.parent, status)) {
-          return End(Outcome::kRefused);
-        }
-        const std::optional<std::string> target = LinkTarget(walked_.parent, component);
-        if (!target) {
-          return End(Outcome::kFailed);
-        }
-        if (target->empty()) {
-          return End(Outcome::kNone);
-        }
-        if (target->starts_with('/') && !Enter("/", AT_FDCWD)) {
-          return End(Outcome::kFailed);
-        }
-        Prepend(pending_, *target);
-        if (pending_.empty()) {
-          return Itself();  // a link to "/"
-        }
-        continue;
-      }
-      if (pending_.empty()) {
-        walked_.base = component;
-        walked_.status = status;
-        return End(Outcome::kFound);
-      }
-      if (!S_ISDIR(status.st_mode)) {
-        return End(Outcome::kNone);
-      }
-      if (!Enter(component.c_str(), walked_.parent)) {
-        return End(Outcome::kFailed);
-      }
+      ended = Visit(component);
     }
-    return End(Outcome::kNone);  // not reached: every last component returns above
+    return ended ? End(*ended) : Itself();
   }
 
  private:
-  bool Enter(const char* name, int from) {
-    Descriptor next(openat(from, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  // Puts a name's components first, from the top directory where it is absolute.
+  Step Take(std::string_view path) {
+    if (path.starts_with('/') && !Enter("/")) {
+      return Outcome::kUnknown;
+    }
+    Prepend(pending_, path);
+    return std::nullopt;
+  }
+
+  Step Visit(const std::string& component) {
+    if (component == "." || component == "..") {
+      return component == "." || Enter("..") ? Step() : Outcome::kUnknown;
+    }
+    struct stat status {};
+    if (fstatat(walked_.parent, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      // A missing last name may be made anew, as open() with O_CREAT makes it, also where a
+      // link led there; a missing directory on the way leaves nowhere to make it.
+      if (errno != ENOENT) {
+        return Outcome::kUnknown;
+      }
+      walked_.base = component;
+      return pending_.empty() ? Outcome::kCreatable : Outcome::kUnreachable;
+    }
+    if (S_ISLNK(status.st_mode)) {
+      return Follow(component, status);
+    }
+    if (pending_.empty()) {
+      walked_.base = component;
+      walked_.status = status;
+      return Outcome::kFound;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+      return Outcome::kUnreachable;
+    }
+    return Enter(component.c_str()) ? Step() : Outcome::kUnknown;
+  }
+
+  Step Follow(const std::string& link, const struct stat& status) {
+    if (++links_ > Walked::kMaxLinks) {
+      return Outcome::kUnreachable;
+    }
+    if (Refuses(walked_.parent, status)) {
+      return Outcome::kRefused;
+    }
+    const std::optional<std::string> target = LinkTarget(walked_.parent, link);
+    if (!target) {
+      return Outcome::kUnknown;
+    }
+    // An empty link names nothing (ENOENT).
+    return target->empty() ? Outcome::kUnreachable : Take(*target);
+  }
+
+  bool Enter(const char* name) {
+    Descriptor next(openat(walked_.parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.valid()) {
       return false;
     }
@@ -149,7 +154,7 @@ class Walk {
   // The name ends in the directory the walk stands in.
   Walked Itself() {
     walked_.base.clear();
-    return End(fstat(walked_.parent, &walked_.status) == 0 ? Outcome::kFound : Outcome::kFailed);
+    return End(fstat(walked_.parent, &walked_.status) == 0 ? Outcome::kFound : Outcome::kUnknown);
   }
 
   Walked End(Outcome outcome) {
@@ -162,27 +167,33 @@ class Walk {
   int links_ = 0;
 };
 
-// The kernel's own resolution of `path`, short of magic links (/proc/PID/fd/N and the like,
-// whose text names no path the walk could follow): an O_PATH descriptor, or none with errno.
-// A kernel older than openat2 (5.6) resolves them too; the comparison in Confirmed then tells
-// where the walk's reading of them differs.
-Descriptor ResolvedByTheKernel(int directory, std::string_view path) {
-  const std::string name(path);
+Descriptor OpenAt2(int directory, const char* name) {
   open_how how{};
   how.flags = O_PATH | O_CLOEXEC;
   how.resolve = RESOLVE_NO_MAGICLINKS;
-  const int fd = static_cast<int>(syscall(SYS_openat2, directory, name.c_str(), &how, sizeof how));
-  if (fd < 0 && errno == ENOSYS) {
-    return Descriptor(openat(directory, name.c_str(), O_PATH | O_CLOEXEC));
+  return Descriptor(static_cast<int>(syscall(SYS_openat2, directory, name, &how, sizeof how)));
+}
+
+// The kernel's own resolution of `path`, short of magic links: an O_PATH descriptor, or none
+// with errno. Where openat2 itself is refused, as its answer on "." tells (ENOSYS before Linux
+// 5.6; EPERM, EACCES or whatever else a sandbox's filter answers), plain openat resolves it: the
+// walk has refused every magic link already.
+Descriptor ResolvedByTheKernel(int directory, std::string_view path) {
+  const std::string name(path);
+  Descriptor resolved = OpenAt2(directory, name.c_str());
+  const int error = errno;
+  if (resolved.valid() || OpenAt2(directory, ".").valid()) {
+    errno = error;
+    return resolved;
   }
-  return Descriptor(fd);
+  return Descriptor(openat(directory, name.c_str(), O_PATH | O_CLOEXEC));
 }
 
 // The walk reads links as text; the kernel has the last word on where a name leads, with every
 // rule it applies as the machine is set (a mount's nosymfollow, fs.protected_symlinks, magic
 // links, the permission to search). What the walk reached stands only where the kernel reaches
 // the same; a name that passes a link the kernel will not follow is refused, as a link the
-// program's own rule refuses.
+// walk's own rules refuse.
 Walked Confirmed(Walked walked, int directory, std::string_view path) {
   if (walked.outcome == Outcome::kRefused) {
     return walked;
@@ -196,9 +207,9 @@ Walked Confirmed(Walked walked, int directory, std::string_view path) {
     const bool same = kernel.valid() && fstat(kernel.get(), &status) == 0 &&
                       status.st_dev == walked.status.st_dev &&
                       status.st_ino == walked.status.st_ino;
-    walked.outcome = same ? Outcome::kFound : Outcome::kFailed;
-  } else if (walked.outcome == Outcome::kAbsent && (kernel.valid() || error != ENOENT)) {
-    walked.outcome = Outcome::kFailed;
+    walked.outcome = same ? Outcome::kFound : Outcome::kUnknown;
+  } else if (walked.outcome == Outcome::kCreatable && (kernel.valid() || error != ENOENT)) {
+    walked.outcome = Outcome::kUnknown;
   }
   return walked;
 }

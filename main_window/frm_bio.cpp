@@ -204,9 +204,14 @@ void FrmBio::Form_MouseMove() {
 
 void FrmBio::Form_Unload() {
   if (!birthDateStore_.Save()) {
+    const DirectoryPath directory = birthDateStore_.Directory();
     services_.MsgBox(
-        QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
-            .arg(QString::fromLocal8Bit(birthDateStore_.FilePath())));
+        directory.removed
+            ? QStringLiteral("Das Geburtsdatum konnte nicht gespeichert werden: Der Ordner „%1“ "
+                             "existiert nicht mehr.")
+                  .arg(QString::fromLocal8Bit(directory.path))
+            : QStringLiteral("Das Geburtsdatum konnte nicht in der Datei „%1“ gespeichert werden.")
+                  .arg(QString::fromLocal8Bit(birthDateStore_.FilePath())));
   }
   for (Form* other : {static_cast<Form*>(frmInfo_), static_cast<Form*>(frmKalender_)}) {
     if (other) {
@@ -337,9 +342,9 @@ bool FrmBio::Compute() {
   Text1->setAccessibleDescription(results);
   Text2->setAccessibleDescription(results);
   RedrawChart();
-  // The birth date is accepted, whatever ran Compute: kept at once. The store saves nothing
-  // while loading, nor a date the next start would show anyway. The exit tells the user if
-  // saving fails; meanwhile a message would only disturb.
+  // Whatever ran Compute, the birth date is accepted: the store decides what to save
+  // (birth_date_store.h). Only the exit tells the user of a failure; meanwhile a message would
+  // only disturb.
   birthDateStore_.SaveAccepted();
   return true;
 }

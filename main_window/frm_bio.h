@@ -12,10 +12,8 @@
 // The chart is drawn into Picture1's image on Resize and after each successful Compute; a
 // repaint only shows that image.
 //
-// The birth date is kept by a BirthDateStore, which the window tells what Text1 holds. A birth
-// date that Compute accepts is saved at once, whichever box, button or toggle ran Compute, so it
-// outlives a kill, a crash or the display's loss; a failure there shows nothing while the user
-// types.
+// The birth date is kept by a BirthDateStore, which the window tells what Text1 holds and each
+// date Compute accepts; when it saves is told in birth_date_store.h, how in birth_date_file.h.
 //
 // Command8 ("H") is shown exactly when the target date is not today: after every change of
 // Text2, and whenever the day turns while the program is open (a DayWatch tells the window).

@@ -4,18 +4,15 @@
 // read-only mount with a writable file mounted on the name; a directory of root's, as the user
 // nobody), a write-protected file, files whose hard links, owner, group and attributes a save
 // keeps, a link to a name as long as the system takes, and links the system will not follow
-// (on a nosymfollow mount, the magic links of /proc), also on a kernel without openat2. Root
+// (on a nosymfollow mount, the magic links of /proc), also where openat2 is refused. Root
 // can write anywhere, so the tests of permissions run a child process as nobody, and those of
 // mounts a child with mounts of its own; they need root, and skip without it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
+#include <signal.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -29,9 +26,11 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "birth_date/birth_date_store.h"
+#include "birth_date/path_walk.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch.h"
 
@@ -140,10 +139,8 @@ TEST(BirthDatePlacesTest, ALinkAnotherUserPlantedInASharedDirectoryIsNeverFollow
     EXPECT_EQ(store.Found(), c.followed ? Kind::kRead : Kind::kUnsafeLink);
     store.Loaded(c.followed ? "24.03.1975" : "01.01.1900");
     store.Change(kTyped);
-    EXPECT_EQ(store.SaveNeeded(), c.followed);
     EXPECT_EQ(store.SaveAccepted(), c.followed);
     EXPECT_EQ(store.Save(), c.followed);
-    EXPECT_EQ(store.Failed(), !c.followed);
 
     EXPECT_EQ(scratch.Get("home/victim"), c.followed ? kSaved : kStored);
     const struct stat after = Status(scratch.Path("shared/Bio.ini"));
@@ -158,7 +155,7 @@ TEST(BirthDatePlacesTest, ALinkAnotherUserPlantedInASharedDirectoryIsNeverFollow
 // A chain of as many links as the kernel follows leads to the file; one more, and the name
 // counts as no file: it is neither read nor replaced.
 TEST(BirthDatePlacesTest, AChainOfLinksIsFollowedAsFarAsTheKernelWould) {
-  for (const int links : {kMaxBirthDateLinks, kMaxBirthDateLinks + 1}) {
+  for (const int links : {Walked::kMaxLinks, Walked::kMaxLinks + 1}) {
     SCOPED_TRACE(links);
     const Scratch scratch;
     scratch.Put("file", kStored);
@@ -167,7 +164,7 @@ TEST(BirthDatePlacesTest, AChainOfLinksIsFollowedAsFarAsTheKernelWould) {
       const std::string next = i == links ? "file" : "link" + std::to_string(i + 1);
       ASSERT_EQ(symlink(next.c_str(), scratch.Path(name.c_str()).c_str()), 0);
     }
-    const bool followed = links <= kMaxBirthDateLinks;
+    const bool followed = links <= Walked::kMaxLinks;
     BirthDateStore store(scratch.directory_);
     EXPECT_EQ(store.Load(), followed ? Texts{"24.03.1975"} : Texts{"01.01.1900"});
     EXPECT_EQ(store.Found(), followed ? Kind::kRead : Kind::kNotAFile);
@@ -292,8 +289,9 @@ struct UnwritableCase {
 };
 
 // Where no file can be made beside Bio.ini, or none renamed over it (a file is mounted on the
-// name), but Bio.ini itself can be written, the exit writes the date into it in place. Where nothing can be written, a run that changes nothing ends
-// quietly, since the file holds the date already; a changed date fails and the file stays.
+// name), but Bio.ini itself can be written, the exit writes the date into it in place. Where
+// nothing can be written, a run that changes nothing ends quietly, since the file holds the date
+// already; a changed date fails and the file stays.
 TEST(BirthDatePlacesTest, ADirectoryThatTakesNoNewFile) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "read-only mounts in a namespace of their own, and switching to the user "
@@ -444,16 +442,17 @@ std::string AccessAcl() {
 }
 
 std::string Attribute(const std::string& path, const char* name) {
-  std::string value(256, '\0');
-  const ssize_t size = getxattr(path.c_str(), name, value.data(), value.size());
-  value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+  const ssize_t size = getxattr(path.c_str(), name, nullptr, 0);
+  std::string value(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  const ssize_t count = size > 0 ? getxattr(path.c_str(), name, value.data(), value.size()) : 0;
+  value.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
   return value;
 }
 
 // What a new file renamed over Bio.ini would lose, a save keeps: the exit writes the file in
-// place, so its second hard link shares the date, and its owner, group, ACL and other extended
-// attributes stay; the silent early save leaves such a file alone. A file that loses nothing is
-// replaced, its mode kept.
+// place, so its second hard link shares the date, and its owner and group stay; the silent
+// early save leaves such a file alone. A file whose ACL and other extended attributes a new
+// file takes is replaced at once, its mode and attributes kept.
 TEST(BirthDatePlacesTest, ASaveKeepsWhatTheUserSetUp) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "giving a file to another owner needs root";
@@ -487,12 +486,12 @@ TEST(BirthDatePlacesTest, ASaveKeepsWhatTheUserSetUp) {
                     ? 0
                     : errno;
        },
-       "system.posix_acl_access", true},
+       "system.posix_acl_access", false},
       {"AnExtendedAttribute",
        [](const std::string& file) {
          return setxattr(file.c_str(), "user.origin", "Kalender", 8, 0) == 0 ? 0 : errno;
        },
-       "user.origin", true},
+       "user.origin", false},
       {"NothingToLose",
        [](const std::string& file) { return chmod(file.c_str(), 0640) ? errno : 0; }, nullptr,
        false},
@@ -531,6 +530,80 @@ TEST(BirthDatePlacesTest, ASaveKeepsWhatTheUserSetUp) {
   }
 }
 
+// A typed date that was accepted outlives a kill, whatever extended attributes the file
+// carries: a tag of the user's, as browsers and file managers set them, and, where the process
+// may set them, a security label and an attribute of the system's. The new file takes them,
+// value for value. A row whose attribute cannot be set here (by the user, or on this file
+// system) is left out, and named in the test's properties; with none left, the test skips.
+TEST(BirthDatePlacesTest, AnAcceptedDateOutlivesAKillWhateverAttributesTheFileCarries) {
+  const std::pair<const char*, std::string> kAttributes[] = {
+      {"user.xdg.origin.url", "https://example.org/Geburtstage/Bio.ini"},
+      {"user.bio.note", std::string(2000, 'n')},
+      {"security.selinux", std::string("unconfined_u:object_r:user_home_t:s0") + '\0'},
+      {"trusted.bio", "root's"},
+  };
+  std::string skipped;
+  int checked = 0;
+  for (const auto& [name, value] : kAttributes) {
+    SCOPED_TRACE(name);
+    const Scratch scratch;
+    scratch.Put("Bio.ini", kStored);
+    const std::string file = scratch.Path("Bio.ini");
+    if (setxattr(file.c_str(), name, value.data(), value.size(), 0) != 0) {
+      skipped += std::string(skipped.empty() ? "" : ", ") + name + " (" + strerror(errno) + ")";
+      continue;
+    }
+    ++checked;
+    const ino_t before = Status(file).st_ino;
+    InChild([&] {
+      BirthDateStore store(scratch.directory_);
+      store.Loaded(store.Load().back());
+      store.Change(kTyped);
+      store.SaveAccepted();
+      return raise(SIGKILL);
+    });
+    EXPECT_EQ(scratch.Get("Bio.ini"), kSaved);
+    EXPECT_NE(Status(file).st_ino, before);
+    EXPECT_EQ(Attribute(file, name), value);
+    EXPECT_EQ(scratch.Names(), "Bio.ini");
+  }
+  if (!skipped.empty()) {
+    RecordProperty("not settable here", skipped);
+  }
+  if (checked == 0) {
+    GTEST_SKIP() << "no attribute settable here: " << skipped;
+  }
+}
+
+// An attribute the user may not set on a new file (one of the security namespace, which only
+// root or a security module may write) keeps the file from being replaced: the silent early save
+// fails, and the exit writes the date in place, the attribute kept.
+TEST(BirthDatePlacesTest, AnAttributeTheUserMayNotSetMakesTheExitWriteInPlace) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "an attribute the user may not set is set by root, and switching to the user "
+                    "nobody needs root";
+  }
+  const Scratch scratch;
+  ASSERT_EQ(chmod(scratch.directory_.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
+  scratch.Put("place/Bio.ini", kStored);
+  const std::string file = scratch.Path("place/Bio.ini");
+  for (const char* name : {"place", "place/Bio.ini"}) {
+    ASSERT_EQ(chown(scratch.Path(name).c_str(), NobodyUid(), NogroupGid()), 0);
+  }
+  if (setxattr(file.c_str(), "security.bio", "label", 5, 0) != 0) {
+    GTEST_SKIP() << "no security attributes here: " << strerror(errno);
+  }
+  const ino_t before = Status(file).st_ino;
+  const int status = RunInChild(scratch.Path("place"), BecomeNobody, true, true);
+  ASSERT_NE(status, kCannot) << "no switch to the user nobody here";
+  EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
+  EXPECT_EQ(scratch.Get("place/Bio.ini"), kSaved);
+  EXPECT_EQ(Status(file).st_ino, before);
+  EXPECT_EQ(Attribute(file, "security.bio"), "label");
+  EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini");
+}
+
 // A link to a name as long as the system takes (NAME_MAX), or nearly: the date is read through
 // it and saved into the file behind it, and the save leaves nothing else beside it.
 TEST(BirthDatePlacesTest, ALinkToALongNameIsReadAndSaved) {
@@ -552,31 +625,16 @@ TEST(BirthDatePlacesTest, ALinkToALongNameIsReadAndSaved) {
   }
 }
 
-// In a child: the system call openat2 answers ENOSYS, as on a kernel before 5.6.
-bool WithoutOpenat2() {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 // Links the system itself will not follow are not followed either: any link on a mount with
 // nosymfollow, and the magic links of /proc, whose text names no path (a file deleted while
 // open, a pipe) or names one only by chance. Nothing is read through them, every save fails,
-// and nothing is made anywhere. A kernel without openat2 follows magic links; the program then
-// goes only where their text leads to the same file, and refuses to read the rest.
+// and nothing is made anywhere. The same holds where openat2 is refused, in whatever way: on a
+// kernel without it, and in a sandbox whose filter answers it with EPERM or EACCES.
 TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
   struct Case {
     const char* name;
     // In the child, in the directory "place"; false when it cannot be done here.
     std::function<bool(const Scratch&)> prepare;
-    Kind found;
-    Kind foundWithoutOpenat2;
   };
   const auto linkTo = [](const Scratch& s, const std::string& target) {
     return symlink(target.c_str(), s.Path("place/Bio.ini").c_str()) == 0;
@@ -586,60 +644,57 @@ TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
        [&](const Scratch& s) {
          return linkTo(s, "dates.ini") && UnshareMounts() &&
                 Bind(s.Path("place"), s.Path("place"), MS_NOSYMFOLLOW);
-       },
-       Kind::kUnsafeLink, Kind::kUnsafeLink},
+       }},
       {"ToAFileDeletedWhileOpen",
        [&](const Scratch& s) {
          const int fd = open(s.Path("deleted.ini").c_str(), O_RDWR | O_CREAT, 0644);
          return fd >= 0 && write(fd, kStored.data(), kStored.size()) > 0 &&
                 unlink(s.Path("deleted.ini").c_str()) == 0 &&
                 linkTo(s, "/proc/self/fd/" + std::to_string(fd));
-       },
-       Kind::kUnsafeLink, Kind::kUnreadable},
+       }},
       {"ToAPipe",
        [&](const Scratch& s) {
          int ends[2];
          return pipe(ends) == 0 && linkTo(s, "/proc/self/fd/" + std::to_string(ends[0]));
-       },
-       Kind::kUnsafeLink, Kind::kUnreadable},
+       }},
       {"ToTheWorkingDirectory",
        [&](const Scratch& s) {
          return chdir(s.Path("place").c_str()) == 0 && linkTo(s, "/proc/self/cwd/dates.ini");
-       },
-       Kind::kUnsafeLink, Kind::kRead},
+       }},
   };
+  const std::pair<const char*, int> kOpenat2[] = {{"", 0},
+                                                  {", openat2 answering ENOSYS", ENOSYS},
+                                                  {", openat2 answering EPERM", EPERM},
+                                                  {", openat2 answering EACCES", EACCES}};
   std::string cannot;
   for (const Case& c : kCases) {
-    for (const bool openat2 : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (openat2 ? "" : ", without openat2"));
-      const Kind found = openat2 ? c.found : c.foundWithoutOpenat2;
-      const bool followed = found == Kind::kRead;
+    for (const auto& [way, refusal] : kOpenat2) {
+      SCOPED_TRACE(std::string(c.name) + way);
       const Scratch scratch;
       ASSERT_EQ(mkdir(scratch.Path("place").c_str(), 0755), 0);
       scratch.Put("place/dates.ini", kStored);
       const int status = InChild([&] {
-        if (!c.prepare(scratch) || (!openat2 && !WithoutOpenat2())) {
+        if (!c.prepare(scratch) || (refusal != 0 && !RefuseOpenat2(refusal))) {
           return kCannot;
         }
         BirthDateStore store(scratch.Path("place"));
         const Texts texts = store.Load();
-        if (store.Found() != found ||
-            texts != (followed ? Texts{"24.03.1975"} : Texts{"01.01.1900"})) {
+        if (store.Found() != Kind::kUnsafeLink || texts != Texts{"01.01.1900"}) {
           return 1;
         }
         store.Loaded(texts.back());
         store.Change(kTyped);
-        if (store.SaveAccepted() != followed) {
+        if (store.SaveAccepted()) {
           return 2;
         }
-        return store.Save() == followed ? 0 : 3;
+        return store.Save() ? 3 : 0;
       });
       if (status == kCannot) {
-        cannot += std::string(cannot.empty() ? "" : ", ") + c.name;
+        cannot += std::string(cannot.empty() ? "" : ", ") + c.name + way;
         continue;
       }
       EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save, 3: the exit's save";
-      EXPECT_EQ(scratch.Get("place/dates.ini"), followed ? kSaved : kStored);
+      EXPECT_EQ(scratch.Get("place/dates.ini"), kStored);
       EXPECT_TRUE(S_ISLNK(Status(scratch.Path("place/Bio.ini")).st_mode));
       EXPECT_EQ(Scratch::NamesIn(scratch.Path("place")), "Bio.ini, dates.ini");
       EXPECT_EQ(scratch.Names(), "place");
@@ -647,6 +702,39 @@ TEST(BirthDatePlacesTest, ALinkTheSystemWillNotFollowIsNeverFollowed) {
   }
   if (!cannot.empty()) {
     GTEST_SKIP() << "not here (no mount namespace of its own, or no seccomp filter): " << cannot;
+  }
+}
+
+// Where openat2 is refused, the file is read and saved all the same: a stored date read, a
+// typed one saved at once, and a missing file made.
+TEST(BirthDatePlacesTest, TheFileIsKeptWhereOpenat2IsRefused) {
+  for (const int refusal : {ENOSYS, EPERM, EACCES}) {
+    for (const bool stored : {true, false}) {
+      SCOPED_TRACE(std::string(strerror(refusal)) + (stored ? "" : ", no file yet"));
+      const Scratch scratch;
+      if (stored) {
+        scratch.Put("Bio.ini", kStored);
+      }
+      const int status = InChild([&] {
+        if (!RefuseOpenat2(refusal)) {
+          return kCannot;
+        }
+        BirthDateStore store(scratch.directory_);
+        const Texts texts = store.Load();
+        if (texts != Texts{stored ? "24.03.1975" : "01.01.1900"}) {
+          return 1;
+        }
+        store.Loaded(texts.back());
+        store.Change(kTyped);
+        return store.SaveAccepted() ? 0 : 2;
+      });
+      if (status == kCannot) {
+        GTEST_SKIP() << "no seccomp filter here";
+      }
+      EXPECT_EQ(status, 0) << "1: loading, 2: the accepted date's save";
+      EXPECT_EQ(scratch.Get("Bio.ini"), kSaved);
+      EXPECT_EQ(scratch.Names(), "Bio.ini");
+    }
   }
 }
 

@@ -9,8 +9,12 @@
 // step leads to a write in place. A file with a second hard link, which a rename would split, is
 // written in place by the exit: every step of that save (opening, writing, syncing, cutting,
 // syncing again, closing the file) failing in turn, or its write cut short, is reported, and the
-// file still reads as the old date or the new one. The silent early save never writes in place.
+// file still reads as the old date or the new one; a longer text whose write fails after any
+// number of bytes, on a full disk or at a file-size limit, leaves the old bytes exactly. The
+// silent early save never writes in place.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +27,7 @@
 #include "birth_date/birth_date_items.h"
 #include "birth_date/birth_date_store.h"
 #include "tests/fault_injection/fault_injection.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch.h"
 
 namespace bio {
@@ -115,7 +120,8 @@ std::vector<std::string> RecordedCalls(const std::string& directory) {
 }
 
 // The order that makes a save durable: the file is read first, to see whether it holds the date
-// already; the file's data reaches the disk before its name, and the name before the save is
+// already, and stays open until the save is done, the file whose attributes the new one takes;
+// the new file's data reaches the disk before its name, and the name before the save is
 // reported done. Only the exit lists the directory, for leftovers of killed saves; the early save
 // lists nothing.
 TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
@@ -124,7 +130,7 @@ TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
     Put("Bio.ini", kStored);
     fault_injection::Record(directory_);
     ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "01.02.1980", moment));
-    std::vector<std::string> expected = {"open <dir>/Bio.ini", "close <dir>/Bio.ini"};
+    std::vector<std::string> expected = {"open <dir>/Bio.ini"};
     if (moment == SaveMoment::kExit) {
       expected.push_back("open <dir>/.");
     }
@@ -138,6 +144,7 @@ TEST_F(BirthDateSaveFaultsTest, TheDirectoryIsSyncedAfterTheRename) {
                                         "open <dir>/.",
                                         "fsync <dir>/.",
                                         "close <dir>/.",
+                                        "close <dir>/Bio.ini",
                                     });
     EXPECT_EQ(RecordedCalls(directory_), expected);
   }
@@ -158,8 +165,8 @@ TEST_F(BirthDateSaveFaultsTest, InPlaceTheFileIsOverwrittenSyncedThenCut) {
   fault_injection::Record(directory_);
   ASSERT_TRUE(WriteBirthDateFile(Directory(), "Bio.ini", "1.2.1980"));
   const std::vector<std::string> expected = {
-      "open <dir>/Bio.ini",  "close <dir>/Bio.ini",    "open <dir>/Bio.ini",  "write <dir>/Bio.ini",
-      "fsync <dir>/Bio.ini", "truncate <dir>/Bio.ini", "fsync <dir>/Bio.ini", "close <dir>/Bio.ini",
+      "open <dir>/Bio.ini",     "open <dir>/Bio.ini",  "write <dir>/Bio.ini", "fsync <dir>/Bio.ini",
+      "truncate <dir>/Bio.ini", "fsync <dir>/Bio.ini", "close <dir>/Bio.ini", "close <dir>/Bio.ini",
   };
   EXPECT_EQ(RecordedCalls(directory_), expected);
   EXPECT_EQ(Get("backup.ini"), "1.2.1980\r\n");
@@ -224,7 +231,6 @@ TEST_F(BirthDateSaveFaultsTest, EveryFailedStepIsReportedAndLeavesOneWholeFile) 
         fault_injection::FailNth(step.call, step.nth, error, step.pathPart);
         EXPECT_FALSE(store.Save());
         EXPECT_EQ(fault_injection::Injected(), 1);
-        EXPECT_TRUE(store.Failed());
         EXPECT_EQ(Get("Bio.ini"), step.afterRename ? text + "\r\n" : kStored);
         EXPECT_EQ(Names(), "Bio.ini");
       }
@@ -262,7 +268,7 @@ TEST_F(BirthDateSaveFaultsTest, ARefusedNewFileOrRenameFailsTheSave) {
 // new one after it. A shorter date shows the blanks that cover the old bytes until the cut.
 TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReportedAndLeavesADate) {
   // The calls on Bio.ini: it is opened to be read (1), then to be written (2); fsynced after the
-  // write (1) and after the cut (2); closed after reading (1) and after writing (2).
+  // write (1) and after the cut (2); closed after writing (1) and once the save is done (2).
   struct InPlaceStep : Step {
     bool shortWrite;
     const char* after;
@@ -275,7 +281,7 @@ TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReportedAndLeavesADate) 
       {{"fsync of the write", Call::kFsync, 1, File()}, false, "1.2.1980\r\n  "},
       {{"truncate", Call::kTruncate, 1, File()}, false, "1.2.1980\r\n  "},
       {{"fsync of the cut", Call::kFsync, 2, File()}, false, "1.2.1980\r\n"},
-      {{"close", Call::kClose, 2, File()}, false, "1.2.1980\r\n"},
+      {{"close", Call::kClose, 1, File()}, false, "1.2.1980\r\n"},
   };
   const std::pair<const char*, int> errors[] = {
       {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EDQUOT", EDQUOT}};
@@ -291,7 +297,6 @@ TEST_F(BirthDateSaveFaultsTest, EveryFailedStepInPlaceIsReportedAndLeavesADate) 
       }
       EXPECT_FALSE(store.Save());
       EXPECT_EQ(fault_injection::Injected(), 1);
-      EXPECT_TRUE(store.Failed());
       EXPECT_EQ(Get("Bio.ini"), step.after);
       EXPECT_EQ(BirthDateItems(Get("Bio.ini")).back(),
                 std::string(step.after).starts_with("24") ? "24.03.1975" : kTypedShorter);
@@ -332,17 +337,55 @@ TEST_F(BirthDateSaveFaultsTest, OnlyTheExitWritesInPlace) {
   EXPECT_EQ(Names(), "Bio.ini, backup.ini");
 }
 
-// A failed save of an accepted date is the store's to remember; the next save that succeeds
-// clears it.
-TEST_F(BirthDateSaveFaultsTest, AFailedEarlySaveIsRememberedUntilASaveSucceeds) {
+// A failed save of an accepted date leaves the file as it was, and the exit saves the date.
+TEST_F(BirthDateSaveFaultsTest, AFailedEarlySaveLeavesTheDateToTheExit) {
   BirthDateStore store = Changed(directory_, "01.02.1980");
   fault_injection::FailNth(Call::kWrite, 1, ENOSPC, Temporary());
   EXPECT_FALSE(store.SaveAccepted());
-  EXPECT_TRUE(store.Failed());
   EXPECT_EQ(Get("Bio.ini"), kStored);
   EXPECT_TRUE(store.Save());
-  EXPECT_FALSE(store.Failed());
   EXPECT_EQ(Get("Bio.ini"), "01.02.1980\r\n");
+}
+
+// A save in place of a text longer than the old one, failing after each number of bytes in
+// turn: the disk full after them (ENOSPC, injected), and a file-size limit of that many bytes
+// (RLIMIT_FSIZE, with SIGXFSZ ignored, as a shell's ulimit -f sets it). The save fails, and both
+// names of the file hold the old bytes exactly, its length included.
+TEST_F(BirthDateSaveFaultsTest, AWriteInPlaceThatFailsPartWayLeavesTheOldBytes) {
+  const std::string old = "1.1.1970";
+  const std::string typed = "01.02.1980";
+  for (const bool limited : {false, true}) {
+    for (std::size_t bytes = 0; bytes < typed.size() + 2; ++bytes) {
+      SCOPED_TRACE((limited ? "a file-size limit of " : "the disk full after ") +
+                   std::to_string(bytes) + " bytes");
+      Put("Bio.ini", old);
+      LinkTwice();
+      BirthDateStore store = Changed(directory_, typed);
+      if (limited) {
+        EXPECT_EQ(
+            InChild([&] {
+              const rlimit limit{bytes, bytes};
+              if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                return 2;
+              }
+              return store.Save() ? 1 : 0;
+            }),
+            0)
+            << "1: the save says it succeeded; 2: no limit could be set";
+      } else {
+        if (bytes > 0) {
+          fault_injection::ShortenNthWrite(1, File(), bytes);
+        }
+        fault_injection::FailNth(Call::kWrite, bytes > 0 ? 2 : 1, ENOSPC, File());
+        EXPECT_FALSE(store.Save());
+        EXPECT_EQ(fault_injection::Injected(), 1);
+        fault_injection::Disarm();
+      }
+      EXPECT_EQ(Get("Bio.ini"), old);
+      EXPECT_EQ(Get("backup.ini"), old);
+      ASSERT_EQ(unlink(Path("backup.ini").c_str()), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -106,7 +106,6 @@ TEST(BirthDateStoreTest, LoadingGivesTheTextsAndWritesNothing) {
     }
     store.Loaded(LastShown(c.texts));
     EXPECT_TRUE(store.SaveAccepted());
-    EXPECT_FALSE(store.Failed());
     EXPECT_EQ(Inode(scratch, c.fileName), before);
     EXPECT_EQ(Contents(scratch, c.fileName), contents);
   }
@@ -255,7 +254,6 @@ TEST(BirthDateStoreTest, SavesWhatTheBoxHoldsWhenTheRulesSay) {
       store.Change(text);
     }
     EXPECT_EQ(c.moment == Moment::kAccepted ? store.SaveAccepted() : store.Save(), c.succeeds);
-    EXPECT_EQ(store.Failed(), !c.succeeds);
     EXPECT_EQ(Inode(scratch, c.file) != before, c.replaced);
     EXPECT_EQ(Contents(scratch, c.file), c.after);
     EXPECT_EQ(scratch.Names(), c.names);
@@ -290,8 +288,8 @@ TEST(BirthDateStoreTest, AnAcceptedDateIsSavedOnceAndTheLastExitWins) {
   EXPECT_EQ(scratch.Get("Bio.ini"), "01.02.1980\r\n");
 }
 
-// What bears the file's name but is no regular file never needs a save, and every save that
-// would write fails: the name stays as it is.
+// What bears the file's name but is no regular file is never replaced: every save fails, also
+// the exit's in a run that changed nothing, and the name stays as it is.
 TEST(BirthDateStoreTest, ANameThatIsNoRegularFileIsNeverReplaced) {
   const std::pair<const char*, Make> kCases[] = {
       {"Fifo", Fifo},
@@ -310,12 +308,10 @@ TEST(BirthDateStoreTest, ANameThatIsNoRegularFileIsNeverReplaced) {
     BirthDateStore store(scratch.directory_);
     store.Loaded(LastShown(store.Load()));
     EXPECT_EQ(store.Found(), Kind::kNotAFile);
-    EXPECT_FALSE(store.SaveNeeded());
     EXPECT_FALSE(store.Save());
-    EXPECT_TRUE(store.Failed());
     store.Change("24.03.1975");
-    EXPECT_FALSE(store.SaveNeeded());
     EXPECT_FALSE(store.SaveAccepted());
+    EXPECT_FALSE(store.Save());
     EXPECT_EQ(Inode(scratch, "Bio.ini"), before);
     EXPECT_EQ(scratch.Names(), "Bio.ini");
   }
@@ -334,10 +330,8 @@ TEST(BirthDateStoreTest, ALinkToAMissingFileHasItMadeBehindIt) {
     EXPECT_EQ(store.Load(), Texts{std::string(kDefaultBirthDate)});
     store.Loaded(std::string(kDefaultBirthDate));
     EXPECT_EQ(store.Found(), Kind::kAbsent);
-    EXPECT_TRUE(store.SaveNeeded());
     store.Change("24.03.1975");
     EXPECT_TRUE(atOnce ? store.SaveAccepted() : store.Save());
-    EXPECT_FALSE(store.Failed());
     EXPECT_EQ(scratch.Get("dates/stored.ini"), "24.03.1975\r\n");
     struct stat status {};
     ASSERT_EQ(lstat(scratch.Path("Bio.ini").c_str(), &status), 0);
@@ -353,10 +347,10 @@ TEST(BirthDateStoreTest, NothingIsSavedBeforeLoading) {
   scratch.Put("Bio.ini", "24.03.1975\r\n");
   BirthDateStore store(scratch.directory_);
   store.Change("01.02.1980");
-  EXPECT_FALSE(store.SaveNeeded());
   EXPECT_TRUE(store.SaveAccepted());
   EXPECT_TRUE(store.Save());
   EXPECT_EQ(scratch.Get("Bio.ini"), "24.03.1975\r\n");
+  EXPECT_EQ(scratch.Names(), "Bio.ini");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The walk that follows a name as the kernel's open() does, checked against the kernel itself:
 // random trees of directories, files and links (relative and absolute, with and without
 // trailing slashes, through "." and "..", dangling, looping), every name in each tree walked by
-// both. BIO_PATH_WALK_SEED chooses another seed than the fixed one; a failure names the seed and
-// the tree. Then such trees in folders that several users share, walked as root and as nobody,
-// with links the kernel or the program will not follow; and the shapes of links users make,
-// through the store, on a real directory.
+// both, also where the program's openat2 is refused. BIO_PATH_WALK_SEED chooses another seed than
+// the fixed one; a failure names the seed and the tree. Then such trees in folders that several
+// users share, walked as root and as nobody, with links the kernel or the program will not follow;
+// and the shapes of links users make, through the store, on a real directory.
 #include "birth_date/path_walk.h"
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -320,12 +321,16 @@ Resolution ByTheKernelsStat(int root, const std::string& name) {
   return Resolved(fstatat(root, name.c_str(), &status, 0) == 0, status);
 }
 
-// The kernel's resolution short of the magic links of /proc, which name no path.
+// The kernel's resolution short of the magic links of /proc, which name no path. Handed in with
+// zeros after it, as a larger struct, which a filter of RefuseOpenat2 lets pass.
 Resolution WithoutMagicLinks(int root, const std::string& name) {
-  open_how how{};
-  how.flags = O_PATH | O_CLOEXEC;
-  how.resolve = RESOLVE_NO_MAGICLINKS;
-  const int fd = static_cast<int>(syscall(SYS_openat2, root, name.c_str(), &how, sizeof how));
+  struct {
+    open_how how;
+    std::uint64_t beyond;
+  } larger{};
+  larger.how.flags = O_PATH | O_CLOEXEC;
+  larger.how.resolve = RESOLVE_NO_MAGICLINKS;
+  const int fd = static_cast<int>(syscall(SYS_openat2, root, name.c_str(), &larger, sizeof larger));
   struct stat status {};
   const Resolution resolution = Resolved(fd >= 0 && fstat(fd, &status) == 0, status);
   if (fd >= 0) {
@@ -354,19 +359,19 @@ Reached ByTheWalk(const Walked& walked) {
 std::string Told(const Walked& walked) {
   std::ostringstream told;
   switch (walked.outcome) {
-    case Outcome::kAbsent:
+    case Outcome::kCreatable:
       told << "finds \"" << Shown(walked.base) << "\" absent";
       break;
     case Outcome::kFound:
       told << "reaches " << ByTheWalk(walked);
       break;
-    case Outcome::kNone:
+    case Outcome::kUnreachable:
       told << "reaches nothing";
       break;
     case Outcome::kRefused:
       told << "refuses it";
       break;
-    case Outcome::kFailed:
+    case Outcome::kUnknown:
       told << "fails";
       break;
   }
@@ -399,7 +404,7 @@ Made MadeByTheKernelsOpen(int root, const std::string& name) {
 // What stands where the walk would make a new file, once the kernel has made its own.
 Reached WhereTheWalkMakes(const Walked& walked) {
   struct stat status {};
-  if (walked.outcome != Outcome::kAbsent ||
+  if (walked.outcome != Outcome::kCreatable ||
       fstatat(walked.parent, walked.base.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return {};
   }
@@ -475,7 +480,7 @@ std::string Compare(int root, const std::string& name, const Refusals& refusals,
     if (whereTheWalkMakes != made.file) {
       wrong = "the walk must make the file where the kernel makes it";
     }
-  } else if (walk.outcome == Outcome::kAbsent && !RefusesTheSame(walk, made.error)) {
+  } else if (walk.outcome == Outcome::kCreatable && !RefusesTheSame(walk, made.error)) {
     wrong = "the walk would make a file where the kernel makes none";
   } else if (refused && kernel.error != ELOOP) {
     wrong = "the walk refuses what nothing refuses";
@@ -493,7 +498,7 @@ std::string Compare(int root, const std::string& name, const Refusals& refusals,
     tally.foundThroughALink += link;
     tally.foundByALongName += name.find(kLongName) != std::string::npos;
   }
-  tally.madeThroughALink += made.file.found && link && walk.outcome == Outcome::kAbsent;
+  tally.madeThroughALink += made.file.found && link && walk.outcome == Outcome::kCreatable;
   // Refusals counted where one reason alone stands behind them.
   if (refused && magic + noSymFollow + strangers == 1) {
     tally.refusedMagicLink += magic;
@@ -657,10 +662,11 @@ bool WalkPlainTrees(const std::string& above, unsigned seed, const std::string& 
 // each as every walker. Leaves in the scratch directory what went wrong
 // ("failures") and the walkers' tallies ("tallies").
 int WalkSharedTrees(const std::string& scratch, unsigned seed, const Users& users,
-                    const std::vector<Walker>& walkers) {
+                    const std::vector<Walker>& walkers, int openat2Refusal) {
   int ends[2];
   if (!ShutIn(scratch) || setgroups(0, nullptr) != 0 || !ActAs(walkers.back()) ||
-      !ActAs(kRootWalker) || pipe2(ends, O_CLOEXEC) != 0 || dup2(ends[0], kPipeFd) != kPipeFd) {
+      !ActAs(kRootWalker) || pipe2(ends, O_CLOEXEC) != 0 || dup2(ends[0], kPipeFd) != kPipeFd ||
+      (openat2Refusal != 0 && !RefuseOpenat2(openat2Refusal))) {
     return kCannot;
   }
   // Held, so that /proc/self and its directory of descriptors keep their inodes from one
@@ -752,81 +758,103 @@ int WalkSharedTrees(const std::string& scratch, unsigned seed, const Users& user
   return MakeFile("/failures", failures) && MakeFile("/tallies", counts) ? 0 : 1;
 }
 
+// The ways the kernel answers the program's openat2: as it should, and refused, as a sandbox's
+// filter refuses it, where the walk holds its rules on its own.
+constexpr std::pair<const char*, int> kOpenat2Ways[] = {{"openat2", 0},
+                                                        {"openat2 answering EPERM", EPERM}};
+
 // The trees made by the user the test runs as, in ordinary folders. As root, in a child shut in
-// the scratch directory: root could make a file anywhere a link leads.
+// the scratch directory: root could make a file anywhere a link leads. Where openat2 is refused,
+// in a child too: the filter stays for good.
 TEST(PathWalkTest, ReachesWhatTheKernelReachesInRandomTrees) {
   const unsigned seed = Seed();
-  const Scratch scratch;
-  // Two levels above the trees, so that ".." rarely climbs out of the scratch directory.
-  for (const char* directory : {"up", "up/trees", "proc"}) {
-    ASSERT_EQ(mkdir(scratch.Path(directory).c_str(), 0755), 0) << directory;
+  const bool root = geteuid() == 0;
+  for (const auto& [way, refusal] : kOpenat2Ways) {
+    SCOPED_TRACE(way);
+    const Scratch scratch;
+    // Two levels above the trees, so that ".." rarely climbs out of the scratch directory.
+    for (const char* directory : {"up", "up/trees", "proc"}) {
+      ASSERT_EQ(mkdir(scratch.Path(directory).c_str(), 0755), 0) << directory;
+    }
+    const auto walk = [&, refusal = refusal] {
+      if ((root && !ShutIn(scratch.directory_)) || (refusal != 0 && !RefuseOpenat2(refusal))) {
+        return kCannot;
+      }
+      return WalkPlainTrees(root ? "/up" : scratch.Path("up"), seed,
+                            root ? "/" : scratch.directory_)
+                 ? 0
+                 : 1;
+    };
+    const int status = root || refusal != 0 ? InChild(walk) : walk();
+    if (status == kCannot) {
+      GTEST_SKIP() << "no mount namespace or root directory of its own, or no seccomp filter, here";
+    }
+    ASSERT_EQ(status, 0) << "the walk could not report";
+    const std::string failures = scratch.Get("failures");
+    EXPECT_TRUE(failures.empty()) << failures;
+    Tally tally;
+    const std::string counts = scratch.Get("tallies");
+    ASSERT_EQ(counts.size(), sizeof tally);
+    std::memcpy(&tally, counts.data(), counts.size());
+    // The trees are worth their time: both outcomes, many names reached through links, and new
+    // files made behind links.
+    EXPECT_GT(tally.found, tally.walked / 5);
+    EXPECT_LT(tally.found, tally.walked * 4 / 5);
+    EXPECT_GT(tally.foundThroughALink, tally.walked / 20);
+    EXPECT_GT(tally.madeThroughALink, tally.walked / 100);
   }
-  if (geteuid() == 0) {
-    const int status = InChild([&] {
-      return !ShutIn(scratch.directory_) ? kCannot : WalkPlainTrees("/up", seed, "/") ? 0 : 1;
-    });
-    ASSERT_EQ(status, 0) << "the child could not shut itself in (77) or report (1)";
-  } else {
-    ASSERT_TRUE(WalkPlainTrees(scratch.Path("up"), seed, scratch.directory_));
-  }
-  const std::string failures = scratch.Get("failures");
-  EXPECT_TRUE(failures.empty()) << failures;
-  Tally tally;
-  const std::string counts = scratch.Get("tallies");
-  ASSERT_EQ(counts.size(), sizeof tally);
-  std::memcpy(&tally, counts.data(), counts.size());
-  // The trees are worth their time: both outcomes, many names reached through links, and new
-  // files made behind links.
-  EXPECT_GT(tally.found, tally.walked / 5);
-  EXPECT_LT(tally.found, tally.walked * 4 / 5);
-  EXPECT_GT(tally.foundThroughALink, tally.walked / 20);
-  EXPECT_GT(tally.madeThroughALink, tally.walked / 100);
 }
 
 // Trees as in the test above, but in folders that root, nobody and a third user share: some
 // sticky and world-writable, some closed to everyone but their owner; their files and links
 // given to any of the three; links into /proc, names as long as a directory takes, and now and
 // then a folder mounted with nosymfollow. Each is walked as root and as nobody, and every name
-// held against the kernel as that user (see Compare). The child that walks them reports back
-// what went wrong and how often each case was met, so that the test cannot pass on nothing.
+// held against the kernel as that user (see Compare), with openat2 and where it is refused. The
+// child that walks them reports back what went wrong and how often each case was met, so that the
+// test cannot pass on nothing.
 TEST(PathWalkTest, ReachesWhatTheKernelReachesAsOtherUsersInSharedFolders) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "folders of other users, a mount with nosymfollow and walking as the user "
                     "nobody need root";
   }
-  const Scratch scratch;
-  // The child's root directory: the trees, below a folder of root's and a shared one, and /proc.
-  ASSERT_EQ(chmod(scratch.directory_.c_str(), 0755), 0);
-  for (const char* directory : {"up", "up/trees", "proc"}) {
-    ASSERT_EQ(mkdir(scratch.Path(directory).c_str(), 0755), 0) << directory;
-  }
-  ASSERT_EQ(chmod(scratch.Path("up/trees").c_str(), 01777), 0);
-  const Users users{NobodyUid(), NogroupGid()};
-  const std::vector<Walker> walkers = {kRootWalker, {"nobody", users.nobody, users.nogroup}};
-  const int status =
-      InChild([&] { return WalkSharedTrees(scratch.directory_, Seed(), users, walkers); });
-  if (status == kCannot) {
-    GTEST_SKIP() << "no mount namespace or root directory of its own, or no switch to the user "
-                    "nobody, here";
-  }
-  ASSERT_EQ(status, 0);
-  const std::string failures = scratch.Get("failures");
-  EXPECT_TRUE(failures.empty()) << failures;
-  const std::string counts = scratch.Get("tallies");
-  std::vector<Tally> tallies(walkers.size());
-  ASSERT_EQ(counts.size(), tallies.size() * sizeof(Tally));
-  std::memcpy(tallies.data(), counts.data(), counts.size());
-  for (std::size_t w = 0; w < walkers.size(); ++w) {
-    SCOPED_TRACE(walkers[w].name);
-    const Tally& tally = tallies[w];
-    EXPECT_GT(tally.walked, kSharedTrees * 10);
-    EXPECT_GT(tally.found, tally.walked / 5);
-    EXPECT_GT(tally.foundThroughALink, tally.walked / 100);
-    EXPECT_GT(tally.foundByALongName, tally.walked / 100);
-    EXPECT_GT(tally.madeThroughALink, tally.walked / 1000);
-    EXPECT_GT(tally.refusedMagicLink, tally.walked / 50);
-    EXPECT_GT(tally.refusedOnNoSymFollow, tally.walked / 50);
-    EXPECT_GT(tally.refusedStrangersLink, tally.walked / 50);
+  for (const auto& [way, refusal] : kOpenat2Ways) {
+    SCOPED_TRACE(way);
+    const Scratch scratch;
+    // The child's root directory: the trees, below a folder of root's and a shared one, and
+    // /proc.
+    ASSERT_EQ(chmod(scratch.directory_.c_str(), 0755), 0);
+    for (const char* directory : {"up", "up/trees", "proc"}) {
+      ASSERT_EQ(mkdir(scratch.Path(directory).c_str(), 0755), 0) << directory;
+    }
+    ASSERT_EQ(chmod(scratch.Path("up/trees").c_str(), 01777), 0);
+    const Users users{NobodyUid(), NogroupGid()};
+    const std::vector<Walker> walkers = {kRootWalker, {"nobody", users.nobody, users.nogroup}};
+    const int status = InChild([&, refusal = refusal] {
+      return WalkSharedTrees(scratch.directory_, Seed(), users, walkers, refusal);
+    });
+    if (status == kCannot) {
+      GTEST_SKIP() << "no mount namespace or root directory of its own, no switch to the user "
+                      "nobody, or no seccomp filter, here";
+    }
+    ASSERT_EQ(status, 0);
+    const std::string failures = scratch.Get("failures");
+    EXPECT_TRUE(failures.empty()) << failures;
+    const std::string counts = scratch.Get("tallies");
+    std::vector<Tally> tallies(walkers.size());
+    ASSERT_EQ(counts.size(), tallies.size() * sizeof(Tally));
+    std::memcpy(tallies.data(), counts.data(), counts.size());
+    for (std::size_t w = 0; w < walkers.size(); ++w) {
+      SCOPED_TRACE(walkers[w].name);
+      const Tally& tally = tallies[w];
+      EXPECT_GT(tally.walked, kSharedTrees * 10);
+      EXPECT_GT(tally.found, tally.walked / 5);
+      EXPECT_GT(tally.foundThroughALink, tally.walked / 100);
+      EXPECT_GT(tally.foundByALongName, tally.walked / 100);
+      EXPECT_GT(tally.madeThroughALink, tally.walked / 1000);
+      EXPECT_GT(tally.refusedMagicLink, tally.walked / 50);
+      EXPECT_GT(tally.refusedOnNoSymFollow, tally.walked / 50);
+      EXPECT_GT(tally.refusedStrangersLink, tally.walked / 50);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -41,9 +42,11 @@ struct Action {
 struct State {
   std::mutex mutex;
   std::vector<Plan> plans;
-  // The write to shorten: how many more writes on `shortenPart` until it comes, 0 for none.
+  // The write to shorten: how many more writes on `shortenPart` until it comes, 0 for none, and
+  // the bytes it writes, 0 for half.
   int shortenRemaining = 0;
   std::string shortenPart;
+  std::size_t shortenTo = 0;
   Action before;
   std::string recordPart;
   std::vector<Recorded> recorded;
@@ -181,6 +184,9 @@ size_t WriteCount(std::string_view path, size_t count) {
       --state.shortenRemaining > 0) {
     return count;
   }
+  if (state.shortenTo > 0) {
+    return std::min(count, state.shortenTo);
+  }
   return count > 1 ? count / 2 : count;
 }
 
@@ -207,10 +213,11 @@ void AlsoFailEvery(Call call, int error, std::string pathPart) {
   TheState().plans.push_back(Plan{true, true, call, 0, error, std::move(pathPart), 0});
 }
 
-void ShortenNthWrite(int nth, std::string pathPart) {
+void ShortenNthWrite(int nth, std::string pathPart, std::size_t bytes) {
   std::lock_guard lock(TheState().mutex);
   TheState().shortenRemaining = nth;
   TheState().shortenPart = std::move(pathPart);
+  TheState().shortenTo = bytes;
 }
 
 void Disarm() {

@@ -8,6 +8,7 @@
 // name ("<dir>/." for the directory itself).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,9 +33,9 @@ void FailEvery(Call call, int error, std::string pathPart = "Bio.ini");
 void AlsoFailEvery(Call call, int error, std::string pathPart);
 
 // From now on, the `nth` write (1: the next one) on a file whose path contains `pathPart`
-// writes only the first half of its bytes (at least one) and says so, as a write does when the
-// disk fills up during it; once, until Disarm.
-void ShortenNthWrite(int nth, std::string pathPart);
+// writes only the first `bytes` of its bytes (by default half, at least one) and says so, as a
+// write does when the disk fills up during it; once, until Disarm.
+void ShortenNthWrite(int nth, std::string pathPart, std::size_t bytes = 0);
 
 // No call fails or is shortened any more.
 void Disarm();

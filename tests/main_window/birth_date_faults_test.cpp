@@ -1,7 +1,8 @@
 // Saving when the disk fails it, through the real window: a failed save of a date as it is
 // typed shows nothing, and the exit's save tells the user when it fails too; once on a file
 // system that is really full, and once in a shared directory where another user planted the
-// file's name as a link to a file of the user's. Each time the old file stays byte for byte unless
+// file's name as a link to a file of the user's; and a folder removed while the program runs,
+// which the message names as the user knew it. Each time the old file stays byte for byte unless
 // a later save succeeded, the window closes, and no temporary file is left behind. Every step and
 // errno is failed at the store (birth_date_save_faults_test.cpp).
 #include <sys/mount.h>
@@ -37,6 +38,7 @@ class BirthDateFaultsTest : public QObject {
   void onlyTheExitTellsOfAFailedSave();
   void aFullFileSystemKeepsTheOldFile();
   void aLinkPlantedInASharedDirectoryIsRefused();
+  void aRemovedFolderIsNamedAsTheUserKnewIt();
 
  private:
   QStringList MessageTexts() const { return fixture_->services.MessageTexts(); }
@@ -186,6 +188,29 @@ void BirthDateFaultsTest::aLinkPlantedInASharedDirectoryIsRefused() {
   QCOMPARE(status.st_uid, NobodyUid());
   QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
            (QStringList{QStringLiteral("Bio.ini"), QStringLiteral("home")}));
+}
+
+// The folder the program was started in, removed while it runs: the exit's message says that
+// the folder no longer exists and names it by the path it had, without the kernel's
+// " (deleted)", titled as every message.
+void BirthDateFaultsTest::aRemovedFolderIsNamedAsTheUserKnewIt() {
+  QVERIFY(QDir().mkdir(QStringLiteral("Geburtstage")));
+  const QString folder = QDir(QStringLiteral("Geburtstage")).absolutePath();
+  QVERIFY(QDir::setCurrent(folder));
+  FrmBio window(fixture_->services);
+  window.Show();
+  QVERIFY(QDir::setCurrent(fixture_->Directory()));
+  QVERIFY(QDir().rmdir(QStringLiteral("Geburtstage")));
+  window.findChild<TextBox*>(QStringLiteral("Text1"))->SetText(QStringLiteral("01.02.1980"));
+  QVERIFY(fixture_->services.messages.isEmpty());
+  window.close();
+  QVERIFY(!window.isVisible());
+  QCOMPARE(MessageTexts(),
+           QStringList{QStringLiteral("Das Geburtsdatum konnte nicht gespeichert werden: Der "
+                                      "Ordner „%1“ existiert nicht mehr.")
+                           .arg(folder)});
+  QCOMPARE(fixture_->services.messages.front().title, QStringLiteral("Bio-Fehlernachricht !"));
+  QVERIFY(!QDir(folder).exists());
 }
 
 }  // namespace bio

@@ -1,13 +1,21 @@
 #include "tests/support/child_process.h"
 
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/openat2.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
 
 namespace bio {
 
@@ -65,6 +73,24 @@ bool Bind(const std::string& from, const std::string& to, unsigned long flags) {
 
 bool Rebind(const std::string& place, unsigned long flags) {
   return mount(nullptr, place.c_str(), nullptr, MS_BIND | MS_REMOUNT | flags, nullptr) == 0;
+}
+
+bool RefuseOpenat2(int error) {
+  // The low half of the fourth argument, the struct's size.
+  constexpr auto kSizeArgument =
+      static_cast<unsigned>(offsetof(seccomp_data, args) + 3 * sizeof(__u64) +
+                            (std::endian::native == std::endian::little ? 0 : sizeof(__u32)));
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kSizeArgument),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, sizeof(open_how), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 }  // namespace bio

@@ -1,6 +1,6 @@
-// Work that must not touch the test process itself: run as another user, or in a mount
-// namespace of its own. The child reports by its exit status alone, so it runs no test
-// assertions; a test checks what the child left behind.
+// Work that must not touch the test process itself: run as another user, in a mount namespace
+// of its own, or behind a seccomp filter. The child reports by its exit status alone, so it runs no
+// test assertions; a test checks what the child left behind.
 #pragma once
 
 #include <functional>
@@ -31,5 +31,12 @@ bool Bind(const std::string& from, const std::string& to, unsigned long flags = 
 
 // Gives the bind mount at `place` the flags `flags` in place of those it had.
 bool Rebind(const std::string& place, unsigned long flags);
+
+// In a child: from now on the system call openat2 answers `error`, as a sandbox's seccomp filter
+// answers a call it does not list (EPERM, EACCES), or as a kernel before 5.6 does (ENOSYS).
+// Only calls with a struct open_how of its own size are refused, as the program makes them: a
+// test's own reference resolution hands in a larger one, zeros after the struct, which the
+// kernel takes as the same and lets pass. False when no filter can be set here.
+bool RefuseOpenat2(int error);
 
 }  // namespace bio
