@@ -295,10 +295,6 @@ int Form::OuterHeight() const {
   return ToTwips(height()) + FrameOf(border_).height;
 }
 
-void Form::SetOuterSize(int width, int height) {
-  resize(ToPixels(width - FrameOf(border_).width), ToPixels(height - FrameOf(border_).height));
-}
-
 void Form::CentreOnScreen() {
   Move(std::max((ScreenWidth() - OuterWidth()) / 2, 0) + ScreenLeft(),
        std::max((ScreenHeight() - OuterHeight()) / 2, 0) + ScreenTop());

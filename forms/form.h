@@ -109,7 +109,6 @@ class Form : public QWidget {
   void CentreOnScreen();
   int OuterWidth() const;
   int OuterHeight() const;
-  void SetOuterSize(int width, int height);
 
   // The screen is the available area (without panels) of the monitor the window opens on, in
   // twips: the primary monitor, unless OpenOnScreenOf chose another.
