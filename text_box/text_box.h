@@ -86,6 +86,8 @@ class TextBox : public QLineEdit {
   };
 
   void TypeCharacter(int keyAscii);
+  void Edit(int controlCode);
+  void InsertCharacter(char32_t character);
   void ForgetEdits();
   Cursor SavedCursor() const;
   void RestoreCursor(const Cursor& cursor);
