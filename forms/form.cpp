@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
@@ -62,19 +63,6 @@ Qt::Alignment ToQtAlignment(Alignment alignment) {
 bool TakesFocus(ControlKind kind) {
   return kind == ControlKind::kTextBox || kind == ControlKind::kButton ||
          kind == ControlKind::kListBox;
-}
-
-// True when a caption names an access key: an '&' that is not doubled.
-bool HasAccessKey(const QString& caption) {
-  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] == u'&') {
-      if (caption[i + 1] != u'&') {
-        return true;
-      }
-      ++i;
-    }
-  }
-  return false;
 }
 
 // A control of the row's kind in `parent`, with its caption and colours. A fixed background
@@ -229,10 +217,11 @@ void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
     }
     previous = widget;
   }
-  // A label's access key moves the focus to the control that follows it in the tab order.
+  // A label's access key, as Qt reads it, moves the focus to the control that follows it in the
+  // tab order.
   for (auto it = chain.begin(); it != chain.end(); ++it) {
     if (it->first->kind != ControlKind::kLabel ||
-        !HasAccessKey(QString::fromUtf8(it->first->caption))) {
+        QKeySequence::mnemonic(QString::fromUtf8(it->first->caption)).isEmpty()) {
       continue;
     }
     const auto next = std::find_if(it + 1, chain.end(),
