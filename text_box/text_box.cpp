@@ -139,9 +139,7 @@ void TextBox::SetUndoEnabled(bool enabled) {
   ForgetEdits();
 }
 
-// What an input method, a dead key or a compose sequence commits is typed; text still being
-// composed is not shown, being no part of the box's text. The text a commit replaces lies
-// around the cursor, its start counted from the cursor.
+// The text a commit replaces lies around the cursor, its start counted from the cursor.
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
   if (event->replacementStart() == 0 && event->replacementLength() == 0) {
@@ -152,10 +150,6 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   TypeOver(from, from + event->replacementLength(), event->commitString());
 }
 
-// Typed over the text they replace as over a selection, the characters remove that text with
-// the first one let in; no characters remove it as a backspace would, if KeyPress lets the
-// backspace through. What brings nothing in changes nothing. Of a range reaching beyond the
-// text, the part within it.
 void TextBox::TypeOver(int start, int end, const QString& characters) {
   const int size = static_cast<int>(text().size());
   start = std::clamp(start, 0, size);
