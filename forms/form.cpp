@@ -296,18 +296,6 @@ void Form::CentreOnScreen() {
 QRect Form::ScreenArea() const {
   return screen()->availableGeometry();
 }
-int Form::ScreenLeft() const {
-  return ToTwips(ScreenArea().left());
-}
-int Form::ScreenTop() const {
-  return ToTwips(ScreenArea().top());
-}
-int Form::ScreenWidth() const {
-  return ToTwips(ScreenArea().width());
-}
-int Form::ScreenHeight() const {
-  return ToTwips(ScreenArea().height());
-}
 
 bool Form::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate && loaded_ && lastActiveForm != this) {

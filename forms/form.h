@@ -112,10 +112,10 @@ class Form : public QWidget {
 
   // The screen is the available area (without panels) of the monitor the window opens on, in
   // twips: the primary monitor, unless OpenOnScreenOf chose another.
-  int ScreenLeft() const;
-  int ScreenTop() const;
-  int ScreenWidth() const;
-  int ScreenHeight() const;
+  int ScreenLeft() const { return ToTwips(ScreenArea().left()); }
+  int ScreenTop() const { return ToTwips(ScreenArea().top()); }
+  int ScreenWidth() const { return ToTwips(ScreenArea().width()); }
+  int ScreenHeight() const { return ToTwips(ScreenArea().height()); }
   // The window opens on the monitor that `other` is on at this moment. Call before Show.
   void OpenOnScreenOf(const Form& other) { setScreen(other.screen()); }
 
