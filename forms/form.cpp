@@ -8,8 +8,6 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "forms/twips.h"
-
 namespace bio {
 namespace {
 
@@ -265,20 +263,10 @@ void Form::SetTitle(const QString& title) {
   setWindowTitle(QString(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
-int Form::ToPixels(int twips) const {
-  return TwipsToPixels(twips, logicalDpiX());
-}
-int Form::ToTwips(int pixels) const {
-  return PixelsToTwips(pixels, logicalDpiX());
-}
-
 void Form::SetControlGeometry(QWidget* control, int left, int top, int width, int height) {
   control->setGeometry(ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height));
 }
 
-void Form::Move(int left, int top) {
-  move(ToPixels(left), ToPixels(top));
-}
 int Form::OuterWidth() const {
   return ToTwips(width()) + FrameOf(border_).width;
 }

@@ -36,6 +36,7 @@
 #include "forms/controls.h"
 #include "forms/drawing_surface.h"
 #include "forms/fonts.h"
+#include "forms/twips.h"
 
 namespace bio {
 
@@ -103,7 +104,7 @@ class Form : public QWidget {
   void SetTitle(const QString& title);
 
   // Geometry in twips; the outer size includes the designed frame.
-  void Move(int left, int top);
+  void Move(int left, int top) { move(ToPixels(left), ToPixels(top)); }
   // Left = (screen width - outer width) / 2 + the screen's left, top likewise. A window larger
   // than the screen keeps its top-left corner, and so its title bar, on it.
   void CentreOnScreen();
@@ -140,8 +141,8 @@ class Form : public QWidget {
 
   // Size and position in twips of a control.
   void SetControlGeometry(QWidget* control, int left, int top, int width, int height);
-  int ToPixels(int twips) const;
-  int ToTwips(int pixels) const;
+  int ToPixels(int twips) const { return TwipsToPixels(twips, logicalDpiX()); }
+  int ToTwips(int pixels) const { return PixelsToTwips(pixels, logicalDpiX()); }
 
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
