@@ -37,13 +37,13 @@ int FreeDescriptors() {
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
     return 0;
   }
-  int free = 0;
-  rlim_t number = 0;
-  for (; free < kDescriptorsNeeded && number < limit.rlim_max; ++number) {
-    free += fcntl(static_cast<int>(number), F_GETFD) == -1 ? 1 : 0;
+  int available = 0;
+  rlim_t number = 0;  // at the end, the lowest limit that leaves `available` of them free
+  for (; available < kDescriptorsNeeded && number < limit.rlim_max; ++number) {
+    available += fcntl(static_cast<int>(number), F_GETFD) == -1 ? 1 : 0;
   }
   limit.rlim_cur = std::max(limit.rlim_cur, number);
-  return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? free : 0;
+  return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? available : 0;
 }
 
 }  // namespace
