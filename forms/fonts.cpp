@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 namespace bio {
@@ -13,7 +12,7 @@ struct Stand {
   std::string_view design;
   bool bold;
   QFont::StyleHint hint;
-  std::array<const char*, 3> faces;  // families in order of preference; nullptr: none
+  const char* faces;  // families in order of preference, separated by commas
 };
 
 // "MS Sans Serif" 8.25 pt is the text of every caption, date box and the information window's
@@ -30,13 +29,10 @@ struct Stand {
 // OpenType (its foundry "UKWN"); FreeType opens the OpenType file in a fraction of the time, a
 // cost every start paid before its first paint.
 constexpr Stand kStands[] = {
-    {"MS Sans Serif", false, QFont::SansSerif, {"Liberation Sans"}},
-    {"MS Sans Serif", true, QFont::SansSerif, {"Liberation Sans"}},
-    {"Times New Roman",
-     false,
-     QFont::Serif,
-     {"Nimbus Roman [UKWN]", "Nimbus Roman", "Liberation Serif"}},
-    {"Times New Roman", true, QFont::Serif, {"Liberation Serif"}},
+    {"MS Sans Serif", false, QFont::SansSerif, "Liberation Sans"},
+    {"MS Sans Serif", true, QFont::SansSerif, "Liberation Sans"},
+    {"Times New Roman", false, QFont::Serif, "Nimbus Roman [UKWN],Nimbus Roman,Liberation Serif"},
+    {"Times New Roman", true, QFont::Serif, "Liberation Serif"},
 };
 
 }  // namespace
@@ -46,12 +42,7 @@ QFont ToQFont(const FontSpec& design) {
   QFont::StyleHint hint = QFont::AnyStyle;
   for (const Stand& stand : kStands) {
     if (stand.design == design.family && stand.bold == design.bold) {
-      faces.clear();
-      for (const char* face : stand.faces) {
-        if (face) {
-          faces.append(QString::fromLatin1(face));
-        }
-      }
+      faces = QString::fromLatin1(stand.faces).split(u',');
       hint = stand.hint;
     }
   }

@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
-
-#include "forms/twips.h"
 
 namespace bio {
 namespace {
@@ -28,15 +27,23 @@ FrameSize FrameOf(BorderStyle border) {
 // from another program.
 Form* lastActiveForm = nullptr;
 
-QColor ToQColor(const ColorSpec& color) {
-  const Rgb* rgb = std::get_if<Rgb>(&color);
+// A colour of the table as Qt's, if the table gives one.
+std::optional<QColor> ToQColor(const std::optional<ColorSpec>& color) {
+  if (!color) {
+    return std::nullopt;
+  }
+  const Rgb* rgb = std::get_if<Rgb>(&*color);
   return rgb ? ToQColor(*rgb) : QApplication::palette().color(QPalette::Base);
 }
 
-void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
-  QPalette palette = widget->palette();
-  palette.setColor(role, color);
-  widget->setPalette(palette);
+// Sets `role` of the widget's palette to `color`, if there is one.
+void SetPaletteColor(QWidget* widget, QPalette::ColorRole role,
+                     const std::optional<QColor>& color) {
+  if (color) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, *color);
+    widget->setPalette(palette);
+  }
 }
 
 Qt::Alignment ToQtAlignment(Alignment alignment) {
@@ -56,17 +63,76 @@ bool TakesFocus(ControlKind kind) {
          kind == ControlKind::kListBox;
 }
 
-// True when a caption names an access key: an '&' that is not doubled.
-bool HasAccessKey(const QString& caption) {
-  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] == u'&') {
-      if (caption[i + 1] != u'&') {
-        return true;
+// A control of the row's kind in `parent`, with its caption and colours. A fixed background
+// keeps its text black, as the classic toolkit drew it: a dark theme's light text would vanish
+// on it. A colour the table names wins; the rest follows the theme.
+QWidget* NewControl(const ControlSpec& row, QWidget* parent) {
+  const QString caption = QString::fromUtf8(row.caption);
+  const std::optional<QColor> backColor = ToQColor(row.backColor);
+  const bool fixedBack = row.backColor && std::holds_alternative<Rgb>(*row.backColor);
+  const std::optional<QColor> foreColor =
+      row.foreColor || !fixedBack ? ToQColor(row.foreColor) : QColor(Qt::black);
+  switch (row.kind) {
+    case ControlKind::kLabel: {
+      auto* label = new Label(parent);
+      label->setAlignment(ToQtAlignment(row.alignment) | Qt::AlignTop);
+      label->SetBorder(row.border);
+      if (backColor) {
+        label->SetBackColor(*backColor);
       }
-      ++i;
+      if (foreColor) {
+        label->SetForeColor(*foreColor);
+      }
+      label->SetCaption(caption);
+      return label;
     }
+    case ControlKind::kTextBox: {
+      auto* textBox = new TextBox(parent);
+      textBox->setAlignment(ToQtAlignment(row.alignment));
+      textBox->SetTypingLimit(row.maxLength);
+      textBox->SetInput(row.input);
+      textBox->SetText(caption);
+      return textBox;
+    }
+    case ControlKind::kButton: {
+      auto* button = new Button(parent);
+      button->setText(caption);
+      SetPaletteColor(button, QPalette::Button, backColor);
+      return button;
+    }
+    case ControlKind::kPicture: {
+      auto* picture = new PictureBox(parent);
+      if (backColor) {
+        picture->SetBackColor(*backColor);
+      }
+      return picture;
+    }
+    case ControlKind::kListBox: {
+      auto* list = new ListBox(parent);
+      SetPaletteColor(list, QPalette::Base, backColor);
+      SetPaletteColor(list, QPalette::Text, foreColor);
+      return list;
+    }
+    case ControlKind::kFrame:
+      break;
   }
-  return false;
+  auto* frame = new QFrame(parent);
+  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  frame->setAutoFillBackground(backColor.has_value());
+  SetPaletteColor(frame, QPalette::Window, backColor);
+  return frame;
+}
+
+// Its name for Qt (an array's element as "name(index)") and what a screen reader speaks.
+void NameControl(QWidget* widget, const ControlSpec& row) {
+  widget->setObjectName(row.index >= 0 ? QStringLiteral("%1(%2)").arg(row.name).arg(row.index)
+                                       : QString::fromLatin1(row.name));
+  if (row.accessibleName) {
+    widget->setAccessibleName(QString::fromUtf8(row.accessibleName));
+  }
+  if (row.accessibleDescription) {
+    widget->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
+  }
 }
 
 }  // namespace
@@ -108,86 +174,8 @@ Form::~Form() {
 }
 
 QWidget* Form::Create(const ControlSpec& row) {
-  QWidget* parent = row.container ? Find(row.container, -1) : this;
-  const QString caption = QString::fromUtf8(row.caption);
-  // A fixed background keeps its text black, as the classic toolkit drew it: a dark theme's
-  // light text would vanish on it. A colour the table names wins; the rest follows the theme.
-  const bool fixedBack = row.backColor && std::holds_alternative<Rgb>(*row.backColor);
-  const std::optional<QColor> foreColor =
-      row.foreColor ? std::optional(ToQColor(*row.foreColor))
-                    : (fixedBack ? std::optional(QColor(Qt::black)) : std::nullopt);
-  QWidget* widget = nullptr;
-  switch (row.kind) {
-    case ControlKind::kLabel: {
-      auto* label = new Label(parent);
-      label->setAlignment(ToQtAlignment(row.alignment) | Qt::AlignTop);
-      label->SetBorder(row.border);
-      if (row.backColor) {
-        label->SetBackColor(ToQColor(*row.backColor));
-      }
-      if (foreColor) {
-        label->SetForeColor(*foreColor);
-      }
-      label->SetCaption(caption);
-      widget = label;
-      break;
-    }
-    case ControlKind::kTextBox: {
-      auto* textBox = new TextBox(parent);
-      textBox->setAlignment(ToQtAlignment(row.alignment));
-      textBox->SetTypingLimit(row.maxLength);
-      textBox->SetInput(row.input);
-      textBox->SetText(caption);
-      widget = textBox;
-      break;
-    }
-    case ControlKind::kButton: {
-      auto* button = new Button(parent);
-      button->setText(caption);
-      if (row.backColor) {
-        SetPaletteColor(button, QPalette::Button, ToQColor(*row.backColor));
-      }
-      widget = button;
-      break;
-    }
-    case ControlKind::kPicture: {
-      auto* picture = new PictureBox(parent);
-      if (row.backColor) {
-        picture->SetBackColor(ToQColor(*row.backColor));
-      }
-      widget = picture;
-      break;
-    }
-    case ControlKind::kListBox: {
-      auto* list = new ListBox(parent);
-      if (row.backColor) {
-        SetPaletteColor(list, QPalette::Base, ToQColor(*row.backColor));
-      }
-      if (foreColor) {
-        SetPaletteColor(list, QPalette::Text, *foreColor);
-      }
-      widget = list;
-      break;
-    }
-    case ControlKind::kFrame: {
-      auto* frame = new QFrame(parent);
-      frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-      if (row.backColor) {
-        frame->setAutoFillBackground(true);
-        SetPaletteColor(frame, QPalette::Window, ToQColor(*row.backColor));
-      }
-      widget = frame;
-      break;
-    }
-  }
-  widget->setObjectName(row.index >= 0 ? QStringLiteral("%1(%2)").arg(row.name).arg(row.index)
-                                       : QString::fromLatin1(row.name));
-  if (row.accessibleName) {
-    widget->setAccessibleName(QString::fromUtf8(row.accessibleName));
-  }
-  if (row.accessibleDescription) {
-    widget->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
-  }
+  QWidget* widget = NewControl(row, row.container ? Find(row.container, -1) : this);
+  NameControl(widget, row);
   if (row.font.family) {
     widget->setFont(ToQFont(row.font));
   }
@@ -227,10 +215,11 @@ void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
     }
     previous = widget;
   }
-  // A label's access key moves the focus to the control that follows it in the tab order.
+  // A label's access key, as Qt reads it, moves the focus to the control that follows it in the
+  // tab order.
   for (auto it = chain.begin(); it != chain.end(); ++it) {
     if (it->first->kind != ControlKind::kLabel ||
-        !HasAccessKey(QString::fromUtf8(it->first->caption))) {
+        QKeySequence::mnemonic(QString::fromUtf8(it->first->caption)).isEmpty()) {
       continue;
     }
     const auto next = std::find_if(it + 1, chain.end(),
@@ -274,29 +263,15 @@ void Form::SetTitle(const QString& title) {
   setWindowTitle(QString(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
-int Form::ToPixels(int twips) const {
-  return TwipsToPixels(twips, logicalDpiX());
-}
-int Form::ToTwips(int pixels) const {
-  return PixelsToTwips(pixels, logicalDpiX());
-}
-
 void Form::SetControlGeometry(QWidget* control, int left, int top, int width, int height) {
   control->setGeometry(ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height));
 }
 
-void Form::Move(int left, int top) {
-  move(ToPixels(left), ToPixels(top));
-}
 int Form::OuterWidth() const {
   return ToTwips(width()) + FrameOf(border_).width;
 }
 int Form::OuterHeight() const {
   return ToTwips(height()) + FrameOf(border_).height;
-}
-
-void Form::SetOuterSize(int width, int height) {
-  resize(ToPixels(width - FrameOf(border_).width), ToPixels(height - FrameOf(border_).height));
 }
 
 void Form::CentreOnScreen() {
@@ -308,18 +283,6 @@ void Form::CentreOnScreen() {
 // whatever its scale factor.
 QRect Form::ScreenArea() const {
   return screen()->availableGeometry();
-}
-int Form::ScreenLeft() const {
-  return ToTwips(ScreenArea().left());
-}
-int Form::ScreenTop() const {
-  return ToTwips(ScreenArea().top());
-}
-int Form::ScreenWidth() const {
-  return ToTwips(ScreenArea().width());
-}
-int Form::ScreenHeight() const {
-  return ToTwips(ScreenArea().height());
 }
 
 bool Form::event(QEvent* event) {

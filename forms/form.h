@@ -36,6 +36,7 @@
 #include "forms/controls.h"
 #include "forms/drawing_surface.h"
 #include "forms/fonts.h"
+#include "forms/twips.h"
 
 namespace bio {
 
@@ -103,20 +104,19 @@ class Form : public QWidget {
   void SetTitle(const QString& title);
 
   // Geometry in twips; the outer size includes the designed frame.
-  void Move(int left, int top);
+  void Move(int left, int top) { move(ToPixels(left), ToPixels(top)); }
   // Left = (screen width - outer width) / 2 + the screen's left, top likewise. A window larger
   // than the screen keeps its top-left corner, and so its title bar, on it.
   void CentreOnScreen();
   int OuterWidth() const;
   int OuterHeight() const;
-  void SetOuterSize(int width, int height);
 
   // The screen is the available area (without panels) of the monitor the window opens on, in
   // twips: the primary monitor, unless OpenOnScreenOf chose another.
-  int ScreenLeft() const;
-  int ScreenTop() const;
-  int ScreenWidth() const;
-  int ScreenHeight() const;
+  int ScreenLeft() const { return ToTwips(ScreenArea().left()); }
+  int ScreenTop() const { return ToTwips(ScreenArea().top()); }
+  int ScreenWidth() const { return ToTwips(ScreenArea().width()); }
+  int ScreenHeight() const { return ToTwips(ScreenArea().height()); }
   // The window opens on the monitor that `other` is on at this moment. Call before Show.
   void OpenOnScreenOf(const Form& other) { setScreen(other.screen()); }
 
@@ -141,8 +141,8 @@ class Form : public QWidget {
 
   // Size and position in twips of a control.
   void SetControlGeometry(QWidget* control, int left, int top, int width, int height);
-  int ToPixels(int twips) const;
-  int ToTwips(int pixels) const;
+  int ToPixels(int twips) const { return TwipsToPixels(twips, logicalDpiX()); }
+  int ToTwips(int pixels) const { return PixelsToTwips(pixels, logicalDpiX()); }
 
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

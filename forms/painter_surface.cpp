@@ -42,17 +42,8 @@ void PainterSurface::SetDrawWidth(int pixels) {
 }
 
 void PainterSurface::SetDrawStyle(DrawStyle style) {
-  switch (style) {
-    case DrawStyle::kSolid:
-      penStyle_ = Qt::SolidLine;
-      break;
-    case DrawStyle::kDash:
-      penStyle_ = Qt::DashLine;
-      break;
-    case DrawStyle::kDot:
-      penStyle_ = Qt::DotLine;
-      break;
-  }
+  constexpr Qt::PenStyle kPenStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};  // by number
+  penStyle_ = kPenStyles[static_cast<int>(style)];
   UpdatePen();
 }
 

@@ -16,10 +16,6 @@ constexpr bool IsLabelledDay(int i) {
   return i % 5 == 4;
 }
 
-}  // namespace
-
-namespace {
-
 // The screen chart fills the inner area of its picture box, with margins of 100 above and 200
 // below the curve band.
 ChartLayout ScreenChartLayout(int innerWidth, int innerHeight) {

@@ -126,15 +126,14 @@ std::string ToFileText(const QString& text) {
   return text.toLatin1().toStdString();
 }
 
-// Date boxes take digits, the full stop and backspace; every other key is refused.
+}  // namespace
+
 void DateKeyFilter(int& keyAscii) {
   const bool allowed = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == '.' || keyAscii == 8;
   if (!allowed) {
     keyAscii = 0;
   }
 }
-
-}  // namespace
 
 FrmBio::FrmBio(Services& services, QWidget* parent)
     : Form(kForm, kControls, parent),

@@ -43,6 +43,10 @@ namespace bio {
 class FrmInfo;
 class FrmKalender;
 
+// The key filter of both date boxes: digits, the full stop and backspace go through; every other
+// key is refused.
+void DateKeyFilter(int& keyAscii);
+
 class FrmBio : public Form {
   Q_OBJECT
 

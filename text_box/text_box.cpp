@@ -139,9 +139,7 @@ void TextBox::SetUndoEnabled(bool enabled) {
   ForgetEdits();
 }
 
-// What an input method, a dead key or a compose sequence commits is typed; text still being
-// composed is not shown, being no part of the box's text. The text a commit replaces lies
-// around the cursor, its start counted from the cursor.
+// The text a commit replaces lies around the cursor, its start counted from the cursor.
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
   if (event->replacementStart() == 0 && event->replacementLength() == 0) {
@@ -152,10 +150,6 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   TypeOver(from, from + event->replacementLength(), event->commitString());
 }
 
-// Typed over the text they replace as over a selection, the characters remove that text with
-// the first one let in; no characters remove it as a backspace would, if KeyPress lets the
-// backspace through. What brings nothing in changes nothing. Of a range reaching beyond the
-// text, the part within it.
 void TextBox::TypeOver(int start, int end, const QString& characters) {
   const int size = static_cast<int>(text().size());
   start = std::clamp(start, 0, size);
@@ -257,46 +251,48 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 
 void TextBox::TypeCharacter(int keyAscii) {
   emit KeyPress(keyAscii);
-  // The editing codes a handler lets through do their edit; other control codes edit nothing.
-  switch (keyAscii) {
+  if (IsControlCode(static_cast<uint>(keyAscii))) {
+    Edit(keyAscii);
+  } else if (typingLimit_ <= 0 || text().size() - selectedText().size() < typingLimit_) {
+    InsertCharacter(static_cast<char32_t>(keyAscii));
+  }
+}
+
+// The editing codes a handler lets through do their edit; other control codes edit nothing.
+void TextBox::Edit(int controlCode) {
+  switch (controlCode) {
     case kBackspace:
       backspace();
-      return;
+      break;
     case kSelectAll:
       selectAll();
-      return;
+      break;
     case kCopy:
       copy();
-      return;
+      break;
     case kCut:
       cut();
-      return;
+      break;
     case kPaste:
       Type(QApplication::clipboard()->text(QClipboard::Clipboard));
-      return;
+      break;
     case kUndo:
       if (undoEnabled_) {
         undo();
       }
-      return;
-    default:
       break;
   }
-  if (IsControlCode(static_cast<uint>(keyAscii))) {
-    return;
-  }
-  if (typingLimit_ > 0 && text().size() - selectedText().size() >= typingLimit_) {
-    return;
-  }
-  const char32_t character = static_cast<char32_t>(keyAscii);
+}
+
+// Into an empty box, or over all of its text, a box without undo sets the character as its
+// text, which drops Qt's record of the edits before. A screen reader hears what Qt would have
+// said: the old text deleted and the character inserted; Change comes once.
+void TextBox::InsertCharacter(char32_t character) {
   const QString typed = QString::fromUcs4(&character, 1);
   if (undoEnabled_ || selectedText().size() < text().size()) {
     insert(typed);
     return;
   }
-  // Into an empty box, or over all of its text, a box without undo sets the character as its
-  // text, which drops Qt's record of the edits before. A screen reader hears what Qt would have
-  // said: the old text deleted and the character inserted; Change comes once.
   if (!text().isEmpty()) {
     const QSignalBlocker oneChange(this);
     setText(QString());

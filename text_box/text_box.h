@@ -15,10 +15,10 @@
 // setting call returns; setting the text it already holds raises nothing. A typed character
 // tells a screen reader what it would hear from a plain line edit, and no more.
 //
-// A box can do without undo, where undo would be of no use: then nothing undoes, and the
-// history Qt keeps of its edits never grows with use. It is dropped when a character goes into
-// the empty box or over all of its text, when the focus has left the box, and when code sets
-// its text.
+// A box can do without undo, where its KeyPress refuses Ctrl+Z: then nothing undoes, and the
+// history Qt keeps of its edits (every one, until code sets the text) never grows with use. It
+// is dropped as undo is switched off, when a character goes into the empty box or over all of
+// its text, when the focus has left the box, and when code sets its text.
 //
 // A box can say it takes digits (and full stops): input methods and on-screen keyboards are told
 // so, and told to predict nothing and capitalise nothing. Such a box takes the full-width digits
@@ -46,8 +46,7 @@ class TextBox : public QLineEdit {
   QString Text() const { return text(); }
   void SetText(const QString& text) { setText(text); }
 
-  // Characters typing may bring in; 0 for no limit. Unlike Qt's maxLength, text set by code is
-  // never cut.
+  // Characters typing may bring in; 0 for no limit.
   void SetTypingLimit(int characters) { typingLimit_ = characters; }
 
   void SetInput(TextInput input);
@@ -61,9 +60,7 @@ class TextBox : public QLineEdit {
   // Where the character at `offset` is drawn, in the box's coordinates; empty past the text.
   QRect CharacterRect(int offset) const;
 
-  // false: undo does nothing, and the box forgets its edits, those made so far at once. Qt keeps
-  // every edit until the text is set by code, without limit; a box whose KeyPress refuses
-  // Ctrl+Z would only pile them up.
+  // false: the box does without undo; see above.
   void SetUndoEnabled(bool enabled);
 
  signals:
@@ -86,6 +83,8 @@ class TextBox : public QLineEdit {
   };
 
   void TypeCharacter(int keyAscii);
+  void Edit(int controlCode);
+  void InsertCharacter(char32_t character);
   void ForgetEdits();
   Cursor SavedCursor() const;
   void RestoreCursor(const Cursor& cursor);

@@ -35,8 +35,8 @@ constexpr ControlSpec kControls[] = {
 };
 // clang-format on
 
-// "Date" lets in what a date box does: digits, full stops and backspace; the others let in
-// everything. Every KeyPress is recorded as raised.
+// "Date" has the date boxes' key filter; the others let in everything. Every KeyPress is
+// recorded as raised.
 class TestForm : public Form {
  public:
   TestForm() : Form({"Test", 3000, 1800}, kControls) {
@@ -44,12 +44,7 @@ class TestForm : public Form {
       connect(Control<TextBox>(name), &TextBox::KeyPress, this,
               [this](int& keyAscii) { keyPresses.append(keyAscii); });
     }
-    connect(Control<TextBox>("Date"), &TextBox::KeyPress, this, [](int& keyAscii) {
-      const bool allowed = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == '.' || keyAscii == 8;
-      if (!allowed) {
-        keyAscii = 0;
-      }
-    });
+    connect(Control<TextBox>("Date"), &TextBox::KeyPress, this, &DateKeyFilter);
   }
 
   QList<int> keyPresses;
