@@ -48,8 +48,10 @@ QPageLayout PageOf(http_t* server, cups_dest_t* dest, cups_dinfo_t* info) {
     return ippGetInteger(ippFindAttribute(in, name, IPP_TAG_INTEGER), 0) * 72.0 / 2540;
   };
   const auto margin = [&](const char* name) { return std::max(points(media, name), 10.0); };
+  const QSizeF paper(points(size, "x-dimension"), points(size, "y-dimension"));
+  // A queue that names no default paper gets A4, the paper of the program's users.
   return QPageLayout(
-      QPageSize(QSizeF(points(size, "x-dimension"), points(size, "y-dimension")), QPageSize::Point),
+      paper.isEmpty() ? QPageSize(QPageSize::A4) : QPageSize(paper, QPageSize::Point),
       QPageLayout::Portrait,
       QMarginsF(margin("media-left-margin"), margin("media-top-margin"),
                 margin("media-right-margin"), margin("media-bottom-margin")));

@@ -33,6 +33,17 @@ AddPrinterOfPpd "$ppd" A4-no-pdf A4 "$BIO_PRINTED/A4-no-pdf"
 for state in rejecting stopped busy removed; do
   AddPdfPrinter "A4-$state" A4 "$BIO_PRINTED/A4-$state"
 done
+# Driverless printers (lpadmin -m everywhere), with the PPD CUPS makes from what the printer says
+# of itself over IPP: an IPP printer of this server, one taking PDF and one taking PWG raster
+# alone (written to PDF by cups-filters' rastertopdf), reached over the server's own socket.
+AddPdfPrinter IPP-PDF A4 "$BIO_PRINTED/IPP-PDF"
+ppd=$(ChangedPdfPpd IPP-PWG \
+  's|^\*% cupsFilter: .*|*cupsFilter2: "image/pwg-raster application/vnd.cups-pdf 0 rastertopdf"|')
+AddPrinterOfPpd "$ppd" IPP-PWG A4 "$BIO_PRINTED/IPP-PWG"
+socket=${CUPS_SERVER//\//%2F}
+for format in PDF PWG; do
+  lpadmin -p "Driverless-$format" -E -v "ipp://$socket/printers/IPP-$format" -m everywhere
+done
 # Nothing listens at the discard port: the socket backend waits for the printer.
 lpadmin -p A4-off -E -v socket://127.0.0.1:9 -P "$cups_pdf_ppd" -o PageSize=A4
 AddPdfPrinter A4-job-password A4 "$BIO_PRINTED/A4-job-password" printer-op-policy=job-password

@@ -284,38 +284,61 @@ void PrintQueueTest::printsOnTheDefaultPrintersPaper_data() {
   // What the page leaves blank around its printable area, in points: what the printer cannot
   // print on, and at least 10 points where a printer prints to every edge.
   QTest::addColumn<QMarginsF>("margins");
+  // The printer that writes the page: the printer itself, or the one a driverless printer sends
+  // it on to.
+  QTest::addColumn<QString>("writer");
+  // Whether the written page shows the drawing: the PWG raster that the test's chain turns back
+  // into PDF comes out blank, so there the page's size alone is checked.
+  QTest::addColumn<bool>("readBack");
   const QMarginsF leastMargins(10, 10, 10, 10);
-  QTest::newRow("Letter") << QStringLiteral("Letter") << QSize(612, 792) << leastMargins;
-  QTest::newRow("A4") << QStringLiteral("A4") << QSize(595, 842) << leastMargins;
-  QTest::newRow("A5") << QStringLiteral("A5") << QSize(421, 595) << leastMargins;
-  QTest::newRow("Legal") << QStringLiteral("Legal") << QSize(612, 1008) << leastMargins;
+  QTest::newRow("Letter") << QStringLiteral("Letter") << QSize(612, 792) << leastMargins
+                          << QString() << true;
+  QTest::newRow("A4") << QStringLiteral("A4") << QSize(595, 842) << leastMargins << QString()
+                      << true;
+  QTest::newRow("A5") << QStringLiteral("A5") << QSize(421, 595) << leastMargins << QString()
+                      << true;
+  QTest::newRow("Legal") << QStringLiteral("Legal") << QSize(612, 1008) << leastMargins << QString()
+                         << true;
   QTest::newRow("Ledger, wider than high")
-      << QStringLiteral("Ledger") << QSize(1224, 792) << leastMargins;
+      << QStringLiteral("Ledger") << QSize(1224, 792) << leastMargins << QString() << true;
   // The queue's default orientation does not turn the page the program lays out.
   QTest::newRow("A4, portrait by default")
-      << QStringLiteral("A4-portrait") << QSize(595, 842) << leastMargins;
+      << QStringLiteral("A4-portrait") << QSize(595, 842) << leastMargins << QString() << true;
   QTest::newRow("A4, landscape by default")
-      << QStringLiteral("A4-landscape") << QSize(595, 842) << leastMargins;
+      << QStringLiteral("A4-landscape") << QSize(595, 842) << leastMargins << QString() << true;
   QTest::newRow("A4, reverse landscape by default")
-      << QStringLiteral("A4-reverse-landscape") << QSize(595, 842) << leastMargins;
+      << QStringLiteral("A4-reverse-landscape") << QSize(595, 842) << leastMargins << QString()
+      << true;
   // left, top, right, bottom
   QTest::newRow("A4, with margins it cannot print on")
-      << QStringLiteral("A4-margins") << QSize(595, 842) << QMarginsF(54, 36, 18, 36);
+      << QStringLiteral("A4-margins") << QSize(595, 842) << QMarginsF(54, 36, 18, 36) << QString()
+      << true;
+  // What the driverless printer prints is the page it was sent.
+  QTest::newRow("driverless, PDF") << QStringLiteral("Driverless-PDF") << QSize(595, 842)
+                                   << leastMargins << QStringLiteral("IPP-PDF") << true;
+  QTest::newRow("driverless, PWG raster") << QStringLiteral("Driverless-PWG") << QSize(595, 842)
+                                          << leastMargins << QStringLiteral("IPP-PWG") << false;
 }
 
 void PrintQueueTest::printsOnTheDefaultPrintersPaper() {
   QFETCH(QString, printer);
   QFETCH(QSize, pagePoints);
   QFETCH(QMarginsF, margins);
+  QFETCH(QString, writer);
+  QFETCH(bool, readBack);
   OpenWindowWithDefault(printer);
   if (QTest::currentTestFailed()) {
     return;
   }
-  const QStringList before = Printed(printer);
+  if (writer.isEmpty()) {
+    writer = printer;
+  }
+  const QStringList before = Printed(writer);
   Print();
   QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, 60000);
   QCOMPARE(fixture_->services.MessageTexts(), QStringList());
-  const QString pdf = PrintedPage(printer, before);
+  QTRY_COMPARE_WITH_TIMEOUT(JobsNotDone(printer), 0, 120000);
+  const QString pdf = PrintedPage(writer, before);
   QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
 
   // pdfinfo says "Page size: 612 x 792 pts (letter)"; points may carry decimals.
@@ -328,6 +351,9 @@ void PrintQueueTest::printsOnTheDefaultPrintersPaper() {
   QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Pages: +1$"),
                                             QRegularExpression::MultilineOption)),
            qPrintable(info));
+  if (!readBack) {
+    return;
+  }
 
   // The chart follows the printable area, W x H points: its axis starts an eighth of W in from
   // the area's left edge, spans three quarters of W, and lies an eighth of W plus an eighth of H
