@@ -1,6 +1,5 @@
-// Printing on the system's default print queue, on CUPS, without the window waiting: the whole
-// conversation with the print server runs on a thread of the job's own, and its end comes back to
-// the window's thread as an event.
+// Printing on the default CUPS queue without the window waiting: the whole conversation with the
+// print server runs on a thread of the job's own, and its end comes back to the window as an event.
 #pragma once
 
 #include <QString>
@@ -16,8 +15,7 @@ class DrawingSurface;
 using PageDrawing = std::function<void(DrawingSurface& page)>;
 
 // Told on the window's thread when the job is over: nothing when the queue took it (a stopped
-// queue, or one whose printer is off, holds it), else why the page was not printed (German,
-// sentences for the user).
+// queue holds it), else why the page was not printed (German sentences, for the user).
 using PrintDone = std::function<void(const QString& failure)>;
 
 // Starts a job that prints the page `draw` draws on the queue's default paper and tells `done`,
