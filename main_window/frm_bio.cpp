@@ -1,6 +1,7 @@
 #include "main_window/frm_bio.h"
 
 #include <QApplication>
+#include <utility>
 
 #include "birth_date/birth_date_store.h"
 #include "calendar/frm_kalender.h"
@@ -252,18 +253,22 @@ void FrmBio::Command2_Click() {
 }
 
 // The print action: the chart of the last successful Compute on one page of the default printer.
+// The job runs without the window, on the state of this moment; one job at a time.
 void FrmBio::Command3_Click() {
-  QString error;
-  const std::unique_ptr<PrinterJob> job = services_.OpenDefaultPrinter(error);
-  if (!job) {
-    services_.MsgBox(QStringLiteral("Die Grafik kann nicht gedruckt werden. ") + error);
+  if (std::exchange(printing_, true)) {
     return;
   }
-  DrawingSurface& page = job->Page();
-  DrawChart(page, state_, PrintedChartStyle(page.InnerWidth(), page.InnerHeight()));
-  if (!job->EndDoc(error)) {
-    services_.MsgBox(QStringLiteral("Der Druck der Grafik ist fehlgeschlagen. ") + error);
-  }
+  services_.Print(
+      *this,
+      [state = state_](DrawingSurface& page) {
+        DrawChart(page, state, PrintedChartStyle(page.InnerWidth(), page.InnerHeight()));
+      },
+      [this](const QString& failure) {
+        printing_ = false;
+        if (!failure.isEmpty()) {
+          services_.MsgBox(QStringLiteral("Die Grafik wurde nicht gedruckt. ") + failure);
+        }
+      });
 }
 
 void FrmBio::Command5_Click() {

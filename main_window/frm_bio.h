@@ -119,6 +119,8 @@ class FrmBio : public Form {
   BirthDateStore birthDateStore_;
 
   BioState state_;
+  // A print job is under way.
+  bool printing_ = false;
   // The base of the curve colours: kDarkScheme or kLightScheme.
   std::int16_t ColorBase = kLightScheme;
 };

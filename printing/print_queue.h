@@ -1,18 +1,26 @@
-// The system's default print queue, on CUPS: a job on it draws its page into a PDF document and
-// hands that to the queue when it ends, and hears the queue's answer.
+// Printing on the default CUPS queue without the window waiting: the whole conversation with the
+// print server runs on a thread of the job's own, and its end comes back to the window as an event.
 #pragma once
 
 #include <QString>
-#include <memory>
+#include <functional>
 
-#include "printing/printer.h"
+class QWidget;
 
 namespace bio {
 
-// A job on the default print queue, on the paper the queue is set up for; nothing with the reason
-// in `error` (German, for the user) when there is no queue or no page. Its EndDoc fails when the
-// queue refuses the job or cannot be reached; a queue that holds the job (stopped, or its
-// printer off) has taken it.
-std::unique_ptr<PrinterJob> OpenDefaultQueue(QString& error);
+class DrawingSurface;
+
+// Draws the page, on the job's thread: it may use nothing of the window but what it holds itself.
+using PageDrawing = std::function<void(DrawingSurface& page)>;
+
+// Told on the window's thread when the job is over: nothing when the queue took it (a stopped
+// queue holds it), else why the page was not printed (German sentences, for the user).
+using PrintDone = std::function<void(const QString& failure)>;
+
+// Starts a job that prints the page `draw` draws on the queue's default paper and tells `done`,
+// and returns at once. The job belongs to `window`, which a password prompt is shown over; it
+// ends with the window, within a second or two, and then tells nothing.
+void PrintOnDefaultQueue(QWidget& window, PageDrawing draw, PrintDone done);
 
 }  // namespace bio

@@ -1,36 +1,26 @@
-// A printer, reached through the same drawing surface as the screen: one page, then EndDoc
-// sends it. The page is drawn into a PDF document, which EndDoc hands to whoever prints it (a
-// print queue, or a file in the tests).
+// The printed page: drawn into a PDF document, which is handed to whoever prints it (a print
+// queue, or a file in the tests).
 #pragma once
 
 #include <QByteArray>
 #include <QPageLayout>
 #include <QString>
 #include <functional>
-#include <memory>
 
-#include "forms/drawing_surface.h"
+#include "printing/print_queue.h"
 
 namespace bio {
 
-class PrinterJob {
- public:
-  virtual ~PrinterJob() = default;
+// A print queue lists the job, and a PDF viewer the document, under the program's name.
+inline constexpr char kJobTitle[] = "Biorhythmus";
 
-  // The page's printable area; its inner size is that area in twips.
-  virtual DrawingSurface& Page() = 0;
+// Takes the finished document, a PDF file's bytes; why it could not (German, for the user), or
+// nothing.
+using PdfSender = std::function<QString(const QByteArray& pdf)>;
 
-  // Ends the document, which sends the page; false when it was not sent, with the reason in
-  // `error` (German, for the user).
-  virtual bool EndDoc(QString& error) = 0;
-};
-
-// Takes the finished document, a PDF file's bytes; false when it could not, with the reason in
-// `error` (German, for the user).
-using PdfSender = std::function<bool(const QByteArray& pdf, QString& error)>;
-
-// Starts a page laid out as `layout` (paper, orientation, and margins around the printable area)
-// whose document EndDoc hands to `send`; nothing when the page cannot be made.
-std::unique_ptr<PrinterJob> BeginPdfJob(const QPageLayout& layout, PdfSender send);
+// Draws the page `draw` draws, laid out as `layout` (paper, orientation, and margins around the
+// printable area, whose size in twips is the page's inner size), and hands the document to
+// `send`; why the page was not printed, or nothing.
+QString PrintPdf(const QPageLayout& layout, const PageDrawing& draw, const PdfSender& send);
 
 }  // namespace bio

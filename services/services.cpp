@@ -4,9 +4,9 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "forms/fonts.h"
-#include "printing/print_queue.h"
 
 namespace bio {
 namespace {
@@ -27,8 +27,8 @@ class System : public Services {
             static_cast<std::int32_t>(second * 1000 + now.tv_nsec / 1'000'000)};
   }
 
-  std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) override {
-    return OpenDefaultQueue(error);
+  void Print(QWidget& window, PageDrawing draw, PrintDone done) override {
+    PrintOnDefaultQueue(window, std::move(draw), std::move(done));
   }
 
  protected:

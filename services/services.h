@@ -5,10 +5,9 @@
 
 #include <QString>
 #include <cstdint>
-#include <memory>
 
 #include "model/date_text.h"
-#include "printing/printer.h"
+#include "printing/print_queue.h"
 
 namespace bio {
 
@@ -37,8 +36,10 @@ class Services {
   // it is closed.
   void MsgBox(const QString& text) { ShowMessage(QString::fromUtf8(kMessageTitle), text); }
 
-  // A job on the default printer, or nothing with the reason in `error` (German, for the user).
-  virtual std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) = 0;
+  // Prints the page `draw` draws on the default printer without waiting for it (see
+  // PrintOnDefaultQueue): `done` hears on the window's thread how it ended. The job belongs to
+  // `window` and ends with it.
+  virtual void Print(QWidget& window, PageDrawing draw, PrintDone done) = 0;
 
  protected:
   virtual void ShowMessage(const QString& title, const QString& text) = 0;

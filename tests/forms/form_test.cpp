@@ -11,14 +11,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPrinterInfo>
 #include <QTest>
 #include <QWindow>
 #include <memory>
 
 #include "forms/painter_surface.h"
 #include "services/application.h"
-#include "services/services.h"
 #include "tests/support/test_main.h"
 #include "tests/support/text_events.h"
 #include "tests/support/window_fixture.h"
@@ -114,7 +112,6 @@ class FormTest : public QObject {
   void titleShowsItsTextAsItIs();
   void pictureKeepsItsDrawingAtThePixelRatio();
   void textIsPrintedBelowAndRightOfThePosition();
-  void noPrinterIsReportedInGerman();
 
  private:
   std::unique_ptr<TestForm> form_;
@@ -730,15 +727,6 @@ void FormTest::textIsPrintedBelowAndRightOfThePosition() {
   }
   QVERIFY(inkBelowRight > 20);
   QCOMPARE(inkAboveOrLeft, 0);
-}
-
-void FormTest::noPrinterIsReportedInGerman() {
-  if (!QPrinterInfo::defaultPrinter().isNull()) {
-    QSKIP("this machine has a printer; nothing is printed by a test");
-  }
-  QString error;
-  QVERIFY(!SystemServices().OpenDefaultPrinter(error));
-  QCOMPARE(error, QStringLiteral("Es ist kein Drucker eingerichtet."));
 }
 
 // A lookup by a name the table does not hold, or of the wrong kind, ends the program where the

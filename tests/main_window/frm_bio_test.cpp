@@ -683,7 +683,7 @@ void FrmBioTest::pictureFitsTheWindow() {
 
 void FrmBioTest::printsTheChartIntoAPdf() {
   const QString pdf = QDir::current().filePath(QStringLiteral("chart.pdf"));
-  fixture_->services.printer = [&](QString&) { return OpenPdfPrinter(pdf); };
+  fixture_->services.printer = PdfFilePrinter(pdf);
   const QByteArray birth("24.03.1975");
   Start(&birth);
   Child<Button>("Command3")->Press();
@@ -709,28 +709,15 @@ void FrmBioTest::printsTheChartIntoAPdf() {
            qPrintable(info));
 }
 
-namespace {
-
-// A printer that records the page instead of printing it.
-class RecordingJob : public PrinterJob {
- public:
-  explicit RecordingJob(QList<std::vector<std::string>>& pages) : pages_(pages) {}
-  DrawingSurface& Page() override { return page_; }
-  bool EndDoc(QString&) override {
-    pages_.append(page_.Operations());
-    return true;
-  }
-
- private:
-  QList<std::vector<std::string>>& pages_;
-  RecordingSurface page_{11906, 16838};
-};
-
-}  // namespace
-
 void FrmBioTest::printingIgnoresTheScreensColours() {
+  // A printer that records the page instead of printing it.
   QList<std::vector<std::string>> pages;
-  fixture_->services.printer = [&](QString&) { return std::make_unique<RecordingJob>(pages); };
+  fixture_->services.printer = [&](const PageDrawing& draw) {
+    RecordingSurface page(11906, 16838);
+    draw(page);
+    pages.append(page.Operations());
+    return QString();
+  };
   Start();
   // Nothing in the window prints: not the access key of the hidden button, not the date keys.
   QTest::keyClick(window_.get(), Qt::Key_D, Qt::AltModifier);
@@ -748,7 +735,7 @@ void FrmBioTest::printingWithoutAPrinterTellsTheUser() {
   Start();
   Child<Button>("Command3")->Press();
   QCOMPARE(MessageTexts(),
-           QStringList{"Die Grafik kann nicht gedruckt werden. Es ist kein Drucker eingerichtet."});
+           QStringList{"Die Grafik wurde nicht gedruckt. Es ist kein Drucker eingerichtet."});
   QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Bio-Fehlernachricht !"));
 }
 

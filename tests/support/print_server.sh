@@ -53,10 +53,30 @@ Listen $print_root/cups.sock
 LogLevel info
 Browsing No
 WebInterface No
+# The tests read back the document a job was sent.
+PreserveJobFiles Yes
 DefaultAuthType None
 <Policy default>
   <Limit All>
     Order deny,allow
+  </Limit>
+</Policy>
+# For a printer that is given one (lpadmin -o printer-op-policy=NAME): a password to create a
+# job, or to ask anything of the printer at all. No password passes: the tests cancel the prompt
+# or give a wrong one.
+<Policy job-password>
+  <Limit Create-Job Print-Job Send-Document>
+    AuthType Basic
+    Require valid-user
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+<Policy password>
+  <Limit All>
+    AuthType Basic
+    Require valid-user
   </Limit>
 </Policy>
 EOF

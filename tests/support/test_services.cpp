@@ -4,15 +4,18 @@
 #include <QSaveFile>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
+
+#include "printing/printer.h"
 
 namespace bio {
 
-std::unique_ptr<PrinterJob> TestServices::OpenDefaultPrinter(QString& error) {
-  if (!printer) {
-    error = QStringLiteral("Es ist kein Drucker eingerichtet.");
-    return nullptr;
+void TestServices::Print(QWidget& window, PageDrawing draw, PrintDone done) {
+  if (queue) {
+    queue(window, std::move(draw), std::move(done));
+  } else {
+    done(printer ? printer(draw) : QStringLiteral("Es ist kein Drucker eingerichtet."));
   }
-  return printer(error);
 }
 
 QStringList TestServices::MessageTexts() const {
@@ -30,17 +33,18 @@ void TestServices::ShowMessage(const QString& title, const QString& text) {
   messages.append({title, text, shown});
 }
 
-std::unique_ptr<PrinterJob> OpenPdfPrinter(const QString& path) {
-  const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                       QPageLayout::Point);
-  return BeginPdfJob(a4, [path](const QByteArray& pdf, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
-      error = QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.").arg(path);
-      return false;
-    }
-    return true;
-  });
+TestPrinter PdfFilePrinter(const QString& path) {
+  return [path](const PageDrawing& draw) {
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                         QPageLayout::Point);
+    return PrintPdf(a4, draw, [path](const QByteArray& pdf) {
+      QSaveFile file(path);
+      if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
+        return QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.").arg(path);
+      }
+      return QString();
+    });
+  };
 }
 
 }  // namespace bio

@@ -11,6 +11,10 @@
 
 namespace bio {
 
+// A printer of the test's own: draws the page at once, on the window's thread, and says why it
+// was not printed, or nothing.
+using TestPrinter = std::function<QString(const PageDrawing& draw)>;
+
 class TestServices : public Services {
  public:
   struct Message {
@@ -24,19 +28,21 @@ class TestServices : public Services {
   DayNumber today = DayNumberOf("13.12.2026");
   std::int32_t millisecond = 12 * 60 * 60 * 1000;
   QList<Message> messages;
-  // Makes the print job; empty: no printer is set up.
-  std::function<std::unique_ptr<PrinterJob>(QString& error)> printer;
+  // The printer; empty: no printer is set up.
+  TestPrinter printer;
+  // Where set, printing goes there instead, as the system's does.
+  std::function<void(QWidget& window, PageDrawing draw, PrintDone done)> queue;
 
   LocalTime Now() override { return {today, millisecond}; }
-  std::unique_ptr<PrinterJob> OpenDefaultPrinter(QString& error) override;
+  void Print(QWidget& window, PageDrawing draw, PrintDone done) override;
   QStringList MessageTexts() const;
 
  protected:
   void ShowMessage(const QString& title, const QString& text) override;
 };
 
-// A job that prints an A4 portrait page, with Qt's margins of 10 points, into the PDF file at
-// `path`, through the same drawing as a printer; its EndDoc fails when the file cannot be written.
-std::unique_ptr<PrinterJob> OpenPdfPrinter(const QString& path);
+// A printer that prints an A4 portrait page, with margins of 10 points, into the PDF file at
+// `path`, through the same drawing as a print queue; it fails when the file cannot be written.
+TestPrinter PdfFilePrinter(const QString& path);
 
 }  // namespace bio
