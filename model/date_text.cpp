@@ -1,6 +1,7 @@
 #include "model/date_text.h"
 
 #include <cassert>
+#include <cstdio>
 #include <limits>
 
 #include "model/number_text.h"
@@ -95,32 +96,15 @@ bool InRange(DayNumber day) {
   return day >= kFirstDay && day <= kLastDay;
 }
 
-// Appends value with at least the given number of digits, leading zeros filling up.
-void AppendPadded(std::string& out, std::int64_t value, int width) {
-  char digits[20];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  out.append(width > count ? width - count : 0, '0');
-  while (count > 0) {
-    out.push_back(digits[--count]);
-  }
-}
-
-std::string DateText(DayNumber day, int dayMonthWidth) {
+// "dd.mm.yyyy" where `padded`, else "d.m.yyyy".
+std::string DateText(DayNumber day, bool padded) {
   if (!InRange(day)) {
     return {};
   }
   const Civil civil = CivilOf(day);
-  std::string text;
-  text.reserve(10);
-  AppendPadded(text, civil.day, dayMonthWidth);
-  text.push_back('.');
-  AppendPadded(text, civil.month, dayMonthWidth);
-  text.push_back('.');
-  AppendPadded(text, civil.year, 4);
+  char text[sizeof "dd.mm.yyyy"];
+  std::snprintf(text, sizeof text, padded ? "%02d.%02d.%04d" : "%d.%d.%04d", civil.day, civil.month,
+                static_cast<int>(civil.year));
   return text;
 }
 
@@ -150,11 +134,11 @@ DayNumber DayNumberOf(std::string_view text) {
 }
 
 std::string LongDateText(DayNumber day) {
-  return DateText(day, 2);
+  return DateText(day, true);
 }
 
 std::string ShortDateText(DayNumber day) {
-  return DateText(day, 1);
+  return DateText(day, false);
 }
 
 std::int16_t DayOfMonth(DayNumber day) {
