@@ -21,12 +21,8 @@ Int RoundHalfEven(double value) {
   if (value >= kMax) {
     return kMax;
   }
-  double rounded = std::floor(value);
-  const double fraction = value - rounded;  // exact for every double
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) {
-    rounded += 1.0;
-  }
-  return static_cast<Int>(rounded);
+  // The default rounding mode, which the program never changes, takes halves to even.
+  return static_cast<Int>(std::nearbyint(value));
 }
 
 std::string_view ReadDigits(std::string_view text, std::size_t& pos) {
@@ -128,8 +124,7 @@ std::string PlainText(std::int64_t number) {
 }
 
 std::string SignedText(std::int16_t number) {
-  std::string text = number < 0 ? std::string() : std::string(1, ' ');
-  return text.append(PlainText(number));
+  return (number < 0 ? "" : " ") + PlainText(number);
 }
 
 std::string ValueText(double value, std::string_view decimalSeparator) {
