@@ -51,12 +51,8 @@ bool IsSundayCell(int cell) {
   return cell % kDaysPerWeek == 0;
 }
 
-bool IsSaturdayCell(int cell) {
-  return cell % kDaysPerWeek == kDaysPerWeek - 1;
-}
-
 bool IsWeekendCell(int cell) {
-  return IsSundayCell(cell) || IsSaturdayCell(cell);
+  return IsSundayCell(cell) || cell % kDaysPerWeek == kDaysPerWeek - 1;
 }
 
 }  // namespace bio
