@@ -12,15 +12,8 @@ namespace bio {
 namespace {
 
 // The frame a layout was designed for, in twips: border and title bar together.
-struct FrameSize {
-  int width;
-  int height;
-};
-constexpr FrameSize kSizableFrame{120, 405};
-constexpr FrameSize kFixedFrame{90, 375};
-
-FrameSize FrameOf(BorderStyle border) {
-  return border == BorderStyle::kSizable ? kSizableFrame : kFixedFrame;
+QSize FrameOf(BorderStyle border) {
+  return border == BorderStyle::kSizable ? QSize(120, 405) : QSize(90, 375);
 }
 
 // The form that was last made active, to tell a switch between our own windows from a return
@@ -191,20 +184,15 @@ QWidget* Form::Create(const ControlSpec& row) {
 }
 
 void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
-  std::vector<const ControlSpec*> ordered;
+  std::vector<std::pair<const ControlSpec*, QWidget*>> chain;
   for (const ControlSpec& row : controls) {
     if (row.tabIndex >= 0) {
-      ordered.push_back(&row);
+      chain.emplace_back(&row, Find(row.name, row.index));
     }
   }
-  std::stable_sort(ordered.begin(), ordered.end(), [](const ControlSpec* a, const ControlSpec* b) {
-    return a->tabIndex < b->tabIndex;
+  std::stable_sort(chain.begin(), chain.end(), [](const auto& a, const auto& b) {
+    return a.first->tabIndex < b.first->tabIndex;
   });
-
-  std::vector<std::pair<const ControlSpec*, QWidget*>> chain;
-  for (const ControlSpec* row : ordered) {
-    chain.emplace_back(row, Find(row->name, row->index));
-  }
   QWidget* previous = nullptr;
   for (const auto& [row, widget] : chain) {
     if (!TakesFocus(row->kind)) {
@@ -268,10 +256,10 @@ void Form::SetControlGeometry(QWidget* control, int left, int top, int width, in
 }
 
 int Form::OuterWidth() const {
-  return ToTwips(width()) + FrameOf(border_).width;
+  return ToTwips(width()) + FrameOf(border_).width();
 }
 int Form::OuterHeight() const {
-  return ToTwips(height()) + FrameOf(border_).height;
+  return ToTwips(height()) + FrameOf(border_).height();
 }
 
 void Form::CentreOnScreen() {
