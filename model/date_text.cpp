@@ -1,8 +1,10 @@
 #include "model/date_text.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "model/number_text.h"
 
@@ -70,26 +72,20 @@ bool ReadFullStop(std::string_view text, std::size_t& pos) {
   return true;
 }
 
-struct DateParts {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-};
-
-// The parts of a "d.m.yyyy" text naming an existing date from the year 0001 on.
-bool ParseDateText(std::string_view text, DateParts& parts) {
+// The day number of a "d.m.yyyy" text naming an existing date from the year 0001 on. The fields
+// are read in turn; a field or full stop missing fails one of the checks at the end.
+std::optional<DayNumber> ParsedDayNumber(std::string_view text) {
   std::size_t pos = 0;
-  parts.day = ReadNumber(text, pos, 1, 2);
-  if (parts.day < 0 || !ReadFullStop(text, pos)) {
-    return false;
+  const int day = ReadNumber(text, pos, 1, 2);
+  const bool dayEnds = ReadFullStop(text, pos);
+  const int month = ReadNumber(text, pos, 1, 2);
+  const bool monthEnds = ReadFullStop(text, pos);
+  const int year = ReadNumber(text, pos, 4, 4);
+  if (!dayEnds || !monthEnds || pos != text.size() || year < 1 || month < 1 || month > 12 ||
+      day < 1 || day > DaysInMonth(year, month)) {
+    return std::nullopt;
   }
-  parts.month = ReadNumber(text, pos, 1, 2);
-  if (parts.month < 0 || !ReadFullStop(text, pos)) {
-    return false;
-  }
-  parts.year = ReadNumber(text, pos, 4, 4);
-  return parts.year >= 1 && pos == text.size() && parts.month >= 1 && parts.month <= 12 &&
-         parts.day >= 1 && parts.day <= DaysInMonth(parts.year, parts.month);
+  return DayNumberFromParts(year, month, day);
 }
 
 bool InRange(DayNumber day) {
@@ -121,16 +117,11 @@ int DaysInMonth(int year, int month) {
 }
 
 bool IsDateText(std::string_view text) {
-  DateParts parts;
-  return ParseDateText(text, parts);
+  return ParsedDayNumber(text).has_value();
 }
 
 DayNumber DayNumberOf(std::string_view text) {
-  DateParts parts;
-  if (!ParseDateText(text, parts)) {
-    return 0;
-  }
-  return DayNumberFromParts(parts.year, parts.month, parts.day);
+  return ParsedDayNumber(text).value_or(0);
 }
 
 std::string LongDateText(DayNumber day) {
@@ -155,9 +146,8 @@ std::int16_t YearOf(DayNumber day) {
 
 DayNumber DayNumberFromParts(int year, int month, int day) {
   const std::int64_t days = DaysFromCivil(year, month, day) - kEpochFromUnix;
-  constexpr std::int64_t kMin = std::numeric_limits<DayNumber>::min();
-  constexpr std::int64_t kMax = std::numeric_limits<DayNumber>::max();
-  return static_cast<DayNumber>(days < kMin ? kMin : days > kMax ? kMax : days);
+  return static_cast<DayNumber>(std::clamp<std::int64_t>(
+      days, std::numeric_limits<DayNumber>::min(), std::numeric_limits<DayNumber>::max()));
 }
 
 std::int16_t WeekdayOf(DayNumber day) {
