@@ -44,11 +44,8 @@ bool ReadSign(std::string_view text, std::size_t& pos) {
 // locale. Either part may be empty or arbitrarily long; a value beyond double's range is
 // infinite, one below its smallest step is 0. Zero is never negative.
 double DecimalValue(std::string_view intDigits, std::string_view fracDigits, bool negative) {
-  std::string number;
-  number.reserve(intDigits.size() + fracDigits.size() + 3);
-  number.append(intDigits.empty() ? "0" : intDigits);
-  number.push_back('.');
-  number.append(fracDigits.empty() ? "0" : fracDigits);
+  const std::string number = std::string(intDigits.empty() ? "0" : intDigits) + '.' +
+                             std::string(fracDigits.empty() ? "0" : fracDigits);
 
   double magnitude = 0.0;
   const auto parsed = std::from_chars(number.data(), number.data() + number.size(), magnitude);
@@ -57,10 +54,7 @@ double DecimalValue(std::string_view intDigits, std::string_view fracDigits, boo
     const bool overflow = intDigits.find_first_not_of('0') != std::string_view::npos;
     magnitude = overflow ? std::numeric_limits<double>::infinity() : 0.0;
   }
-  if (magnitude == 0.0) {
-    return 0.0;
-  }
-  return negative ? -magnitude : magnitude;
+  return negative && magnitude != 0.0 ? -magnitude : magnitude;
 }
 
 }  // namespace
