@@ -5,11 +5,6 @@
 #include "model/number_text.h"
 
 namespace bio {
-namespace {
-
-constexpr int kDaysPerWeek = 7;
-
-}  // namespace
 
 bool YearInRange(std::string_view yearText) {
   return NumericPrefix(yearText) >= kFirstYear;

@@ -19,7 +19,8 @@
 
 namespace bio {
 
-inline constexpr int kCellCount = 42;
+inline constexpr int kDaysPerWeek = 7;
+inline constexpr int kCellCount = 6 * kDaysPerWeek;
 inline constexpr int kMonthCount = 12;
 
 // The first year of the Gregorian calendar; the grid accepts no earlier year.
