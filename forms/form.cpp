@@ -137,8 +137,6 @@ Form::Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget*
   setScreen(QGuiApplication::primaryScreen());
   SetTitle(QString::fromUtf8(form.title));
   setMouseTracking(true);
-  // Set on the window, the font is the controls' own: the application's font, which a desktop
-  // theme such as qt6ct replaces after start, no longer reaches them.
   setFont(ToQFont(kDefaultFont));
   if (form.backColor) {
     SetPaletteColor(this, QPalette::Window, ToQColor(*form.backColor));
