@@ -29,16 +29,6 @@ std::optional<QColor> ToQColor(const std::optional<ColorSpec>& color) {
   return rgb ? ToQColor(*rgb) : QApplication::palette().color(QPalette::Base);
 }
 
-// Sets `role` of the widget's palette to `color`, if there is one.
-void SetPaletteColor(QWidget* widget, QPalette::ColorRole role,
-                     const std::optional<QColor>& color) {
-  if (color) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, *color);
-    widget->setPalette(palette);
-  }
-}
-
 Qt::Alignment ToQtAlignment(Alignment alignment) {
   switch (alignment) {
     case Alignment::kRight:
@@ -73,9 +63,7 @@ QWidget* NewControl(const ControlSpec& row, QWidget* parent) {
       if (backColor) {
         label->SetBackColor(*backColor);
       }
-      if (foreColor) {
-        label->SetForeColor(*foreColor);
-      }
+      SetPaletteColor(label, QPalette::WindowText, foreColor);
       label->SetCaption(caption);
       return label;
     }
