@@ -30,9 +30,6 @@
 //   unless the disk refuses that too.
 // Leftovers of killed saves are removed by the exit's save; two copies of the program saving at
 // once never remove each other's file.
-//
-// Standard library and POSIX only, in a library of its own (bio_birth_date) with the item
-// splitting and the store, which the main window and the fuzz targets link.
 #pragma once
 
 #include <cstddef>

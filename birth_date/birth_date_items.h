@@ -5,9 +5,6 @@
 // passes byte for byte, except a UTF-8 byte-order mark at the very start, which is dropped. A
 // file that starts with a UTF-16 byte-order mark (FF FE or FE FF) is UTF-16 text: it is read as
 // the 8-bit text Utf16ToLatin1 makes of it.
-//
-// Free of Qt, in the birth-date library (bio_birth_date) that the main window and the fuzzers
-// link.
 #pragma once
 
 #include <string>

@@ -21,8 +21,6 @@
 //   no date to keep.
 //
 // The directory is opened once, at loading, and every save is made through it.
-//
-// Standard library and POSIX only, in the birth-date file's library (bio_birth_date).
 #pragma once
 
 #include <string>

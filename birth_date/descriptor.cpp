@@ -8,13 +8,9 @@ namespace bio {
 
 Descriptor::Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
+// The descriptor held before goes with `old`; assigned to itself, one keeps its own.
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-    fd_ = std::exchange(other.fd_, -1);
-  }
+  const Descriptor old(std::exchange(fd_, other.Release()));
   return *this;
 }
 

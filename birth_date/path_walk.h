@@ -15,8 +15,6 @@
 //
 // Nothing past the last component is opened: the caller opens the name in the directory the
 // walk ends in, without following a link, and checks that it is the inode the walk saw.
-//
-// Standard library and POSIX only, in the birth-date file's library (bio_birth_date).
 #pragma once
 
 #include <sys/stat.h>

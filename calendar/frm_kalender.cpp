@@ -31,7 +31,6 @@ constexpr FontSpec kTimes{"Times New Roman", 9.75};
 constexpr FontSpec kTimesBold{"Times New Roman", 9.75, true};
 constexpr FontSpec kTimesSmall{"Times New Roman", 8.25};
 
-constexpr int kDaysPerWeek = 7;
 constexpr int kMonthsPerSide = 6;
 
 // The years the grid can show are the 16-bit ones; the year buttons stay within them.

@@ -5,11 +5,6 @@
 #include "model/number_text.h"
 
 namespace bio {
-namespace {
-
-constexpr int kDaysPerWeek = 7;
-
-}  // namespace
 
 bool YearInRange(std::string_view yearText) {
   return NumericPrefix(yearText) >= kFirstYear;
@@ -51,12 +46,8 @@ bool IsSundayCell(int cell) {
   return cell % kDaysPerWeek == 0;
 }
 
-bool IsSaturdayCell(int cell) {
-  return cell % kDaysPerWeek == kDaysPerWeek - 1;
-}
-
 bool IsWeekendCell(int cell) {
-  return IsSundayCell(cell) || IsSaturdayCell(cell);
+  return IsSundayCell(cell) || cell % kDaysPerWeek == kDaysPerWeek - 1;
 }
 
 }  // namespace bio

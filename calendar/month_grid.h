@@ -19,7 +19,8 @@
 
 namespace bio {
 
-inline constexpr int kCellCount = 42;
+inline constexpr int kDaysPerWeek = 7;
+inline constexpr int kCellCount = 6 * kDaysPerWeek;
 inline constexpr int kMonthCount = 12;
 
 // The first year of the Gregorian calendar; the grid accepts no earlier year.
@@ -60,9 +61,9 @@ std::array<std::string, kCellCount> CellTexts(int first, int days);
 // today's month. The year shown is deliberately not compared; empty cells are never today.
 bool IsTodayCell(std::string_view cellText, int index, DayNumber today);
 
-// The weekend columns, Sunday first and Saturday last. Cell 0 to kCellCount - 1.
+// Whether cell 0 to kCellCount - 1 lies in Sunday's column, the first; in a weekend column,
+// Sunday's or Saturday's, the last.
 bool IsSundayCell(int cell);
-bool IsSaturdayCell(int cell);
 bool IsWeekendCell(int cell);
 
 }  // namespace bio

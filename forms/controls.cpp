@@ -15,6 +15,15 @@
 
 namespace bio {
 
+void SetPaletteColor(QWidget* widget, QPalette::ColorRole role,
+                     const std::optional<QColor>& color) {
+  if (color) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, *color);
+    widget->setPalette(palette);
+  }
+}
+
 Button::Button(QWidget* parent) : QPushButton(parent) {
   setMouseTracking(true);
   setAutoDefault(false);
@@ -110,16 +119,8 @@ void Label::DrawWords() {
 }
 
 void Label::SetBackColor(const QColor& color) {
-  QPalette colors = palette();
-  colors.setColor(QPalette::Window, color);
-  setPalette(colors);
+  SetPaletteColor(this, QPalette::Window, color);
   setAutoFillBackground(true);
-}
-
-void Label::SetForeColor(const QColor& color) {
-  QPalette colors = palette();
-  colors.setColor(QPalette::WindowText, color);
-  setPalette(colors);
 }
 
 void Label::showEvent(QShowEvent* event) {

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "forms/drawing_surface.h"
@@ -29,6 +30,9 @@ namespace bio {
 inline QColor ToQColor(Rgb color) {
   return QColor(color.r, color.g, color.b);
 }
+
+// Sets `role` of the widget's palette to `color`, if there is one.
+void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const std::optional<QColor>& color);
 
 class Button : public QPushButton {
   Q_OBJECT
@@ -67,7 +71,7 @@ class Label : public QLabel {
 
   // The background fills the whole label, border included.
   void SetBackColor(const QColor& color);
-  void SetForeColor(const QColor& color);
+  void SetForeColor(const QColor& color) { SetPaletteColor(this, QPalette::WindowText, color); }
 
   // Draws the caption's words (split at blanks) one by one, the ink of word i centred on
   // centres[i], in pixels from the label's left edge, rather than the caption as one line; the

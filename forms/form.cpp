@@ -12,15 +12,8 @@ namespace bio {
 namespace {
 
 // The frame a layout was designed for, in twips: border and title bar together.
-struct FrameSize {
-  int width;
-  int height;
-};
-constexpr FrameSize kSizableFrame{120, 405};
-constexpr FrameSize kFixedFrame{90, 375};
-
-FrameSize FrameOf(BorderStyle border) {
-  return border == BorderStyle::kSizable ? kSizableFrame : kFixedFrame;
+QSize FrameOf(BorderStyle border) {
+  return border == BorderStyle::kSizable ? QSize(120, 405) : QSize(90, 375);
 }
 
 // The form that was last made active, to tell a switch between our own windows from a return
@@ -34,16 +27,6 @@ std::optional<QColor> ToQColor(const std::optional<ColorSpec>& color) {
   }
   const Rgb* rgb = std::get_if<Rgb>(&*color);
   return rgb ? ToQColor(*rgb) : QApplication::palette().color(QPalette::Base);
-}
-
-// Sets `role` of the widget's palette to `color`, if there is one.
-void SetPaletteColor(QWidget* widget, QPalette::ColorRole role,
-                     const std::optional<QColor>& color) {
-  if (color) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, *color);
-    widget->setPalette(palette);
-  }
 }
 
 Qt::Alignment ToQtAlignment(Alignment alignment) {
@@ -80,9 +63,7 @@ QWidget* NewControl(const ControlSpec& row, QWidget* parent) {
       if (backColor) {
         label->SetBackColor(*backColor);
       }
-      if (foreColor) {
-        label->SetForeColor(*foreColor);
-      }
+      SetPaletteColor(label, QPalette::WindowText, foreColor);
       label->SetCaption(caption);
       return label;
     }
@@ -144,8 +125,6 @@ Form::Form(const FormSpec& form, std::span<const ControlSpec> controls, QWidget*
   setScreen(QGuiApplication::primaryScreen());
   SetTitle(QString::fromUtf8(form.title));
   setMouseTracking(true);
-  // Set on the window, the font is the controls' own: the application's font, which a desktop
-  // theme such as qt6ct replaces after start, no longer reaches them.
   setFont(ToQFont(kDefaultFont));
   if (form.backColor) {
     SetPaletteColor(this, QPalette::Window, ToQColor(*form.backColor));
@@ -191,20 +170,15 @@ QWidget* Form::Create(const ControlSpec& row) {
 }
 
 void Form::SetTabOrderAndBuddies(std::span<const ControlSpec> controls) {
-  std::vector<const ControlSpec*> ordered;
+  std::vector<std::pair<const ControlSpec*, QWidget*>> chain;
   for (const ControlSpec& row : controls) {
     if (row.tabIndex >= 0) {
-      ordered.push_back(&row);
+      chain.emplace_back(&row, Find(row.name, row.index));
     }
   }
-  std::stable_sort(ordered.begin(), ordered.end(), [](const ControlSpec* a, const ControlSpec* b) {
-    return a->tabIndex < b->tabIndex;
+  std::stable_sort(chain.begin(), chain.end(), [](const auto& a, const auto& b) {
+    return a.first->tabIndex < b.first->tabIndex;
   });
-
-  std::vector<std::pair<const ControlSpec*, QWidget*>> chain;
-  for (const ControlSpec* row : ordered) {
-    chain.emplace_back(row, Find(row->name, row->index));
-  }
   QWidget* previous = nullptr;
   for (const auto& [row, widget] : chain) {
     if (!TakesFocus(row->kind)) {
@@ -268,10 +242,10 @@ void Form::SetControlGeometry(QWidget* control, int left, int top, int width, in
 }
 
 int Form::OuterWidth() const {
-  return ToTwips(width()) + FrameOf(border_).width;
+  return ToTwips(width()) + FrameOf(border_).width();
 }
 int Form::OuterHeight() const {
-  return ToTwips(height()) + FrameOf(border_).height;
+  return ToTwips(height()) + FrameOf(border_).height();
 }
 
 void Form::CentreOnScreen() {

@@ -127,9 +127,8 @@ class Form : public QWidget {
   virtual void Form_MouseMove() {}
   virtual void Form_Unload() {}
 
-  // The control of the table with this name (and array index), of kind T. A name the table
-  // does not hold, or a control of another kind, ends the program there, in every build; the
-  // windows look their controls up in their constructors, so a wrong name never gets far.
+  // The control of the table with this name (and array index), of kind T; a name the table does
+  // not hold, or a control of another kind, ends the program (see above).
   template <class T>
   T* Control(const char* name, int index = -1) const {
     T* control = qobject_cast<T*>(Find(name, index));

@@ -42,12 +42,11 @@ QPalette SharedButtonPalette(const QPalette& palette) {
 }
 
 QIcon SharedIcon(const char* name, QIcon (*make)()) {
-  std::map<std::string, QIcon>& icons = TheShared().icons;
-  auto it = icons.find(name);
-  if (it == icons.end()) {
-    it = icons.emplace(name, make()).first;
+  QIcon& icon = TheShared().icons[name];
+  if (icon.isNull()) {
+    icon = make();
   }
-  return it->second;
+  return icon;
 }
 
 }  // namespace bio

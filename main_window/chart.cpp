@@ -16,32 +16,11 @@ constexpr bool IsLabelledDay(int i) {
   return i % 5 == 4;
 }
 
-// The screen chart fills the inner area of its picture box, with margins of 100 above and 200
-// below the curve band.
-ChartLayout ScreenChartLayout(int innerWidth, int innerHeight) {
-  ChartLayout layout;
-  layout.x0 = 0;
-  layout.y0 = 100;
-  layout.h = RoundToInt32(static_cast<double>(innerHeight) - layout.y0 - 200);
-  layout.w = RoundToInt32(innerWidth);
-  layout.xc = RoundToInt32(layout.x0 + layout.w / 2.0);
-  layout.yc = RoundToInt32(layout.y0 + layout.h / 2.0);
-  layout.step = static_cast<float>(layout.w) / kChartDays;
-  return layout;
-}
-
-// The printed chart takes the middle three quarters of the page's width and a quarter of its
-// height; its top margin is an eighth of the width.
-ChartLayout PrintedChartLayout(int pageWidth, int pageHeight) {
-  ChartLayout layout;
-  layout.x0 = RoundToInt32(pageWidth / 8.0);
-  layout.y0 = RoundToInt32(pageWidth / 8.0);
-  layout.h = RoundToInt32(pageHeight / 4.0);
-  layout.w = RoundToInt32(pageWidth * 3.0 / 4.0);
-  layout.xc = RoundToInt32(layout.x0 + layout.w / 2.0);
-  layout.yc = RoundToInt32(layout.y0 + layout.h / 2.0);
-  layout.step = static_cast<float>(layout.w) / kChartDays;
-  return layout;
+// A band `w` wide and `h` high from (x0, y0), its target-day line and zero axis through its
+// middle.
+ChartLayout Band(std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h) {
+  const float step = static_cast<float>(w) / kChartDays;
+  return {x0, y0, h, w, RoundToInt32(x0 + w / 2.0), RoundToInt32(y0 + h / 2.0), step};
 }
 
 }  // namespace
@@ -70,7 +49,8 @@ Rgb PaletteColor(int number) {
 
 ChartStyle ScreenChartStyle(int innerWidth, int innerHeight, int colorBase) {
   ChartStyle style;
-  style.layout = ScreenChartLayout(innerWidth, innerHeight);
+  style.layout = Band(0, 100, RoundToInt32(innerWidth),
+                      RoundToInt32(static_cast<double>(innerHeight) - 100 - 200));
   style.clear = true;
   style.axisWidth = 2;
   // Over the whole inner height.
@@ -83,7 +63,8 @@ ChartStyle ScreenChartStyle(int innerWidth, int innerHeight, int colorBase) {
 
 ChartStyle PrintedChartStyle(int pageWidth, int pageHeight) {
   ChartStyle style;
-  style.layout = PrintedChartLayout(pageWidth, pageHeight);
+  style.layout = Band(RoundToInt32(pageWidth / 8.0), RoundToInt32(pageWidth / 8.0),
+                      RoundToInt32(pageWidth * 3.0 / 4.0), RoundToInt32(pageHeight / 4.0));
   // Over the curve band only.
   style.targetTop = style.layout.y0;
   style.targetBottom = style.layout.y0 + style.layout.h;

@@ -47,15 +47,13 @@ ComputeResult Compute(std::string_view birthText, std::string_view targetText,
 
   result.outcome = ComputeOutcome::Computed;
   BioState& state = result.state;
-  for (std::size_t c = 0; c < kCycles.size(); ++c) {
-    state.CyclePeriod[c] = kCycles[c].period;
-    state.CycleName[c] = kCycles[c].name;
-  }
   state.BirthDay = birthDay;
   state.TargetDay = targetDay;
   // Both days lie in kFirstDay..kLastDay, so neither this difference nor t below can overflow.
   state.DaysLived = targetDay - birthDay;
   for (std::size_t c = 0; c < kCycles.size(); ++c) {
+    state.CyclePeriod[c] = kCycles[c].period;
+    state.CycleName[c] = kCycles[c].name;
     for (int j = 1; j <= kChartDays; ++j) {
       const std::int32_t t = state.DaysLived - kChartDays / 2 + j;
       state.CurveValue[c][j - 1] = static_cast<float>(CycleValue(t, state.CyclePeriod[c]));

@@ -1,7 +1,10 @@
 #include "model/date_text.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "model/number_text.h"
 
@@ -69,58 +72,35 @@ bool ReadFullStop(std::string_view text, std::size_t& pos) {
   return true;
 }
 
-struct DateParts {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-};
-
-// The parts of a "d.m.yyyy" text naming an existing date from the year 0001 on.
-bool ParseDateText(std::string_view text, DateParts& parts) {
+// The day number of a "d.m.yyyy" text naming an existing date from the year 0001 on. The fields
+// are read in turn; a field or full stop missing fails one of the checks at the end.
+std::optional<DayNumber> ParsedDayNumber(std::string_view text) {
   std::size_t pos = 0;
-  parts.day = ReadNumber(text, pos, 1, 2);
-  if (parts.day < 0 || !ReadFullStop(text, pos)) {
-    return false;
+  const int day = ReadNumber(text, pos, 1, 2);
+  const bool dayEnds = ReadFullStop(text, pos);
+  const int month = ReadNumber(text, pos, 1, 2);
+  const bool monthEnds = ReadFullStop(text, pos);
+  const int year = ReadNumber(text, pos, 4, 4);
+  if (!dayEnds || !monthEnds || pos != text.size() || year < 1 || month < 1 || month > 12 ||
+      day < 1 || day > DaysInMonth(year, month)) {
+    return std::nullopt;
   }
-  parts.month = ReadNumber(text, pos, 1, 2);
-  if (parts.month < 0 || !ReadFullStop(text, pos)) {
-    return false;
-  }
-  parts.year = ReadNumber(text, pos, 4, 4);
-  return parts.year >= 1 && pos == text.size() && parts.month >= 1 && parts.month <= 12 &&
-         parts.day >= 1 && parts.day <= DaysInMonth(parts.year, parts.month);
+  return DayNumberFromParts(year, month, day);
 }
 
 bool InRange(DayNumber day) {
   return day >= kFirstDay && day <= kLastDay;
 }
 
-// Appends value with at least the given number of digits, leading zeros filling up.
-void AppendPadded(std::string& out, std::int64_t value, int width) {
-  char digits[20];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  out.append(width > count ? width - count : 0, '0');
-  while (count > 0) {
-    out.push_back(digits[--count]);
-  }
-}
-
-std::string DateText(DayNumber day, int dayMonthWidth) {
+// "dd.mm.yyyy" where `padded`, else "d.m.yyyy".
+std::string DateText(DayNumber day, bool padded) {
   if (!InRange(day)) {
     return {};
   }
   const Civil civil = CivilOf(day);
-  std::string text;
-  text.reserve(10);
-  AppendPadded(text, civil.day, dayMonthWidth);
-  text.push_back('.');
-  AppendPadded(text, civil.month, dayMonthWidth);
-  text.push_back('.');
-  AppendPadded(text, civil.year, 4);
+  char text[sizeof "dd.mm.yyyy"];
+  std::snprintf(text, sizeof text, padded ? "%02d.%02d.%04d" : "%d.%d.%04d", civil.day, civil.month,
+                static_cast<int>(civil.year));
   return text;
 }
 
@@ -137,24 +117,19 @@ int DaysInMonth(int year, int month) {
 }
 
 bool IsDateText(std::string_view text) {
-  DateParts parts;
-  return ParseDateText(text, parts);
+  return ParsedDayNumber(text).has_value();
 }
 
 DayNumber DayNumberOf(std::string_view text) {
-  DateParts parts;
-  if (!ParseDateText(text, parts)) {
-    return 0;
-  }
-  return DayNumberFromParts(parts.year, parts.month, parts.day);
+  return ParsedDayNumber(text).value_or(0);
 }
 
 std::string LongDateText(DayNumber day) {
-  return DateText(day, 2);
+  return DateText(day, true);
 }
 
 std::string ShortDateText(DayNumber day) {
-  return DateText(day, 1);
+  return DateText(day, false);
 }
 
 std::int16_t DayOfMonth(DayNumber day) {
@@ -171,9 +146,8 @@ std::int16_t YearOf(DayNumber day) {
 
 DayNumber DayNumberFromParts(int year, int month, int day) {
   const std::int64_t days = DaysFromCivil(year, month, day) - kEpochFromUnix;
-  constexpr std::int64_t kMin = std::numeric_limits<DayNumber>::min();
-  constexpr std::int64_t kMax = std::numeric_limits<DayNumber>::max();
-  return static_cast<DayNumber>(days < kMin ? kMin : days > kMax ? kMax : days);
+  return static_cast<DayNumber>(std::clamp<std::int64_t>(
+      days, std::numeric_limits<DayNumber>::min(), std::numeric_limits<DayNumber>::max()));
 }
 
 std::int16_t WeekdayOf(DayNumber day) {

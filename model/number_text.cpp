@@ -21,12 +21,8 @@ Int RoundHalfEven(double value) {
   if (value >= kMax) {
     return kMax;
   }
-  double rounded = std::floor(value);
-  const double fraction = value - rounded;  // exact for every double
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) {
-    rounded += 1.0;
-  }
-  return static_cast<Int>(rounded);
+  // The default rounding mode, which the program never changes, takes halves to even.
+  return static_cast<Int>(std::nearbyint(value));
 }
 
 std::string_view ReadDigits(std::string_view text, std::size_t& pos) {
@@ -48,11 +44,8 @@ bool ReadSign(std::string_view text, std::size_t& pos) {
 // locale. Either part may be empty or arbitrarily long; a value beyond double's range is
 // infinite, one below its smallest step is 0. Zero is never negative.
 double DecimalValue(std::string_view intDigits, std::string_view fracDigits, bool negative) {
-  std::string number;
-  number.reserve(intDigits.size() + fracDigits.size() + 3);
-  number.append(intDigits.empty() ? "0" : intDigits);
-  number.push_back('.');
-  number.append(fracDigits.empty() ? "0" : fracDigits);
+  const std::string number = std::string(intDigits.empty() ? "0" : intDigits) + '.' +
+                             std::string(fracDigits.empty() ? "0" : fracDigits);
 
   double magnitude = 0.0;
   const auto parsed = std::from_chars(number.data(), number.data() + number.size(), magnitude);
@@ -61,10 +54,7 @@ double DecimalValue(std::string_view intDigits, std::string_view fracDigits, boo
     const bool overflow = intDigits.find_first_not_of('0') != std::string_view::npos;
     magnitude = overflow ? std::numeric_limits<double>::infinity() : 0.0;
   }
-  if (magnitude == 0.0) {
-    return 0.0;
-  }
-  return negative ? -magnitude : magnitude;
+  return negative && magnitude != 0.0 ? -magnitude : magnitude;
 }
 
 }  // namespace
@@ -128,8 +118,7 @@ std::string PlainText(std::int64_t number) {
 }
 
 std::string SignedText(std::int16_t number) {
-  std::string text = number < 0 ? std::string() : std::string(1, ' ');
-  return text.append(PlainText(number));
+  return (number < 0 ? "" : " ") + PlainText(number);
 }
 
 std::string ValueText(double value, std::string_view decimalSeparator) {

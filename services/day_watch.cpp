@@ -4,11 +4,6 @@
 #include <cstdint>
 
 namespace bio {
-namespace {
-
-constexpr std::int64_t kMillisecondsPerDay = 24 * 60 * 60 * 1000;
-
-}  // namespace
 
 DayWatch::DayWatch(Services& services, std::chrono::milliseconds period, QObject* parent)
     : QObject(parent), services_(services), period_(period), day_(services.Today()) {
@@ -23,6 +18,7 @@ DayWatch::DayWatch(Services& services, std::chrono::milliseconds period, QObject
 // look, whichever comes first. A timer that fires before midnight finds the same day and is
 // armed for the rest.
 void DayWatch::Check() {
+  constexpr std::int64_t kMillisecondsPerDay = 24 * 60 * 60 * 1000;
   const LocalTime now = services_.Now();
   const std::int64_t untilMidnight = kMillisecondsPerDay - now.millisecond;
   timer_.start(static_cast<int>(std::clamp<std::int64_t>(untilMidnight, 1, period_.count())));

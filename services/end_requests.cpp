@@ -6,15 +6,12 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 
 namespace bio {
 namespace {
-
-constexpr std::array kEndSignals{SIGTERM, SIGINT, SIGHUP};
 
 int signalPipe[2] = {-1, -1};
 
@@ -48,7 +45,7 @@ void EndOnRequest(std::function<void()> exitSequence) {
   action.sa_handler = WriteSignalToPipe;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (const int signalNumber : kEndSignals) {
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     sigaction(signalNumber, &action, nullptr);
   }
 }
