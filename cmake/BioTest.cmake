@@ -5,6 +5,15 @@
 # and independent of the machine they run on.
 find_package(GTest REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Test Gui)
+# The test support's switch for Qt's accessibility reads Qt's private GUI headers
+# (tests/support/text_events.cpp). From Qt 6.9 on, their target is a package of its own, which
+# Qt 6.10 and later find only when asked by name; before, it comes with Qt6Gui. The tests are
+# built with the Qt they run on and nothing installed uses them, so Qt's warning that the project
+# is tied to this build of Qt says nothing of the program.
+if(Qt6_VERSION VERSION_GREATER_EQUAL 6.9)
+  set(QT_NO_PRIVATE_MODULE_WARNING ON)
+  find_package(Qt6 REQUIRED COMPONENTS GuiPrivate)
+endif()
 
 # Tests of the real program on a real display (X server, Wayland compositor) choose the platform
 # themselves; all others run offscreen.

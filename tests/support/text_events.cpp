@@ -1,5 +1,8 @@
 #include "tests/support/text_events.h"
 
+// Qt 6.4 to 6.11 switch accessibility on only through the platform's own object, as Qt's own
+// tests do: QAccessible::setActive() tells the observers, not the platform, and the offscreen
+// platform has no assistive tool to switch it on. So this file alone reads Qt's private headers.
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
