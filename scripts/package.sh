@@ -22,7 +22,8 @@
 #    different address-space layouts, must have one GNU build ID.
 # 4. On Debian 13 and on unstable autopkgtest runs debian/tests against the built package.
 # A step that needs a build (2, 4) fails without running when that build failed, or when the last
-# one was of another tree.
+# one was of another tree. Steps named run one after the other; without any, they run in two
+# lanes at once: the Debian 13 steps, and those on Debian 12 and unstable.
 #
 # The clean roots (debootstrap's buildd variant: the minimal base and build-essential) are kept
 # in /var/cache/biorhythmus/debian13-buildd, debian12-buildd and debianunstable-buildd, outside
@@ -254,18 +255,18 @@ BuiltHere() {
   }
 }
 
-# Every step runs, so one failure does not hide what the others would find; a step whose input
-# failed is counted as failed without running.
-passed=0
-failed=0
-for step in "${steps[@]}"; do
+# Step STEP: runs one step. Every step runs, so one failure does not hide what the others would
+# find; a step whose input failed is counted as failed without running. Its name goes to the file
+# $failedSteps when it fails.
+Step() {
+  local code
   # Each step in a subshell with set -e of its own: a failure ends that step, not the run.
   set +e
   (
     set -e
-    case $step in
+    case $1 in
       12 | 13 | unstable)
-        rm -rf "$results/debian$step" && WithRoot "$step" Build "$step" "$results/debian$step" ;;
+        rm -rf "$results/debian$1" && WithRoot "$1" Build "$1" "$results/debian$1" ;;
       again) BuiltHere 13 && WithRoot 13 Again 13 "$results/debian13" ;;
       buildids) WithRoot 13 BuildIds 13 "${BIO_BUILD_IDS:-10}" ;;
       autopkgtest) BuiltHere 13 && WithRoot 13 Tests 13 "$results/debian13" ;;
@@ -273,7 +274,7 @@ for step in "${steps[@]}"; do
         BuiltHere unstable && WithRoot unstable Tests unstable "$results/debianunstable" ;;
       roots) CleanRoot 13 >/dev/null && CleanRoot 12 >/dev/null && CleanRoot unstable >/dev/null ;;
       *)
-        echo "No step $step (12, 13, unstable, again, buildids, autopkgtest," \
+        echo "No step $1 (12, 13, unstable, again, buildids, autopkgtest," \
           "autopkgtest-unstable, roots)" >&2
         false
         ;;
@@ -281,12 +282,34 @@ for step in "${steps[@]}"; do
   )
   code=$?
   set -e
-  if ((code == 0)); then
-    passed=$((passed + 1))
-  else
-    echo "== FAILED: $step" >&2
-    failed=$((failed + 1))
+  if ((code != 0)); then
+    echo "== FAILED: $1" >&2
+    echo "$1" >>"$failedSteps"
   fi
-done
-echo "package: $passed passed, $failed failed"
+}
+# Lane STEP...: the steps one after the other.
+Lane() {
+  local step
+  for step; do
+    Step "$step"
+  done
+}
+
+failedSteps="$results/failed-steps"
+rm -f "$failedSteps"
+if (($#)); then
+  Lane "${steps[@]}"
+else
+  # Two lanes at once, each on releases of its own (so on apt archives of its own): much of a
+  # step is apt, dpkg, lintian or a link, each on one processor, while a build beside it can take
+  # the other.
+  echo "Two lanes at once: 13 again autopkgtest buildids, and 12 unstable autopkgtest-unstable."
+  Lane 13 again autopkgtest buildids &
+  lane=$!
+  Lane 12 unstable autopkgtest-unstable
+  wait "$lane"
+fi
+failed=0
+[[ ! -f $failedSteps ]] || failed=$(wc -l <"$failedSteps")
+echo "package: $((${#steps[@]} - failed)) passed, $failed failed"
 ((failed == 0))
