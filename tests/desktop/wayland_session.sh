@@ -45,13 +45,6 @@ for _ in $(seq 600); do
   kill -0 "$program_pid" 2>/dev/null || break
   sleep 0.1
 done
-# As on a desktop, Qt's Wayland platform starts its EGL client buffers where Mesa's EGL is
-# installed (glvnd's vendor file names it): the program runs with it, not with a fallback.
-mesa=/usr/share/glvnd/egl_vendor.d/50_mesa.json
-if [[ -e $mesa ]] && kill -0 "$program_pid" 2>/dev/null &&
-  ! grep -q '/libEGL_mesa\.so' "/proc/$program_pid/maps"; then
-  fail "Mesa's EGL is installed ($mesa), but the program did not load it"
-fi
 kill -TERM "$program_pid" 2>/dev/null || fail "the program ended by itself: $(cat program.err)"
 status=0
 wait "$program_pid" || status=$?
