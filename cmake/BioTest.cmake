@@ -5,6 +5,15 @@
 # and independent of the machine they run on.
 find_package(GTest REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Test Gui)
+# The test support's switch for Qt's accessibility reads Qt's private GUI headers
+# (tests/support/text_events.cpp). From Qt 6.9 on, their target is a package of its own, which
+# Qt 6.10 and later find only when asked by name; before, it comes with Qt6Gui. The tests are
+# built with the Qt they run on and nothing installed uses them, so Qt's warning that the project
+# is tied to this build of Qt says nothing of the program.
+if(Qt6_VERSION VERSION_GREATER_EQUAL 6.9)
+  set(QT_NO_PRIVATE_MODULE_WARNING ON)
+  find_package(Qt6 REQUIRED COMPONENTS GuiPrivate)
+endif()
 
 # Tests of the real program on a real display (X server, Wayland compositor) choose the platform
 # themselves; all others run offscreen.
@@ -28,6 +37,20 @@ if(BIO_SANITIZE)
   list(APPEND BIO_WHOLE_STACKS_TEST_ENVIRONMENT ${sanitizers} "${wholeStacks}")
 endif()
 
+# bio_own_runtime_folders(): every test of the calling folder gets a runtime folder of its own in
+# the build tree (XDG_RUNTIME_DIR), with the owner-only access Qt asks of it; where none is set,
+# Qt makes /tmp/runtime-$USER and leaves it there. A folder with a bio_add_test has it called at
+# its end; another one calls it last itself.
+function(bio_own_runtime_folders)
+  get_directory_property(tests TESTS)
+  foreach(test IN LISTS tests)
+    set(runtime ${CMAKE_CURRENT_BINARY_DIR}/${test}.runtime)
+    file(MAKE_DIRECTORY ${runtime})
+    file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=set:${runtime}")
+  endforeach()
+endfunction()
+
 function(bio_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -37,4 +60,9 @@ function(bio_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${BIO_TEST_ENVIRONMENT}" TIMEOUT 300)
+  get_directory_property(runtimeFolders BIO_RUNTIME_FOLDERS)
+  if(NOT runtimeFolders)
+    set_directory_properties(PROPERTIES BIO_RUNTIME_FOLDERS ON)
+    cmake_language(DEFER CALL bio_own_runtime_folders)
+  endif()
 endfunction()

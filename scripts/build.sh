@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures build/ (once, or afresh when its options changed) and builds it; a build with
 # nothing changed takes about a second.
-set -euo pipefail
+source "$(dirname "$0")/strict.sh"
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 source scripts/configure.sh

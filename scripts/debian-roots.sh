@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# Sourced by the scripts that work in Debian roots made with debootstrap beside this machine's
-# own system (test-debian13.sh, package.sh). Each root is made once in the cache, as
-# debootstrap's buildd variant left it, and never changed: work happens in an overlay over it.
+# Sourced by the scripts that work in Debian roots (12, 13 and unstable) made with debootstrap
+# beside this machine's own system (test-debian.sh, package.sh). Each root is made once in the
+# cache, as debootstrap's buildd variant left it (and, for unstable, told of an old snapshot), and
+# never changed: work happens in an overlay over it.
 #
 # Everything that mounts runs in a mount namespace of its own (private propagation), so no mount
 # of a run shows in this machine's table, and all of them go with the run's last process, killed
@@ -25,8 +26,10 @@ retry() {
 }
 
 # The Debian mirror this machine's apt uses, as apt itself reports it (once it has read its lists).
+# awk reads to the end: leaving early could end apt-cache on SIGPIPE, a failure under pipefail.
 PolicyMirror() {
-  apt-cache policy | awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ { print $2; exit }'
+  apt-cache policy |
+    awk '$2 ~ /^https?:/ && $3 ~ /^[a-z]+\/main$/ && !found { print $2; found = 1 }'
 }
 Mirror() {
   [[ -n $(PolicyMirror) ]] || apt-get update -qq
@@ -58,7 +61,8 @@ Suite() {
   case $1 in
     12) echo bookworm ;;
     13) echo trixie ;;
-    *) echo "No Debian release $1 (12 or 13)" >&2; return 1 ;;
+    unstable) echo sid ;;
+    *) echo "No Debian release $1 (12, 13 or unstable)" >&2; return 1 ;;
   esac
 }
 
@@ -79,6 +83,13 @@ CleanRoot() {
         debootstrap --variant=buildd "$suite" "$root.new" "$mirror" >"$root.log" 2>&1
     }
     retry Debootstrap || { tail -n 20 "$root.log" >&2; return 1; }
+    if [[ $release == unstable ]]; then
+      # A mirror may serve a snapshot of unstable whose Release file's Valid-Until (a week after
+      # its date) has passed, and apt then refuses its lists as expired. In this root alone, which
+      # only builds and tests, apt is told not to check that date.
+      printf '%s\n' '// A snapshot of unstable outlives its Valid-Until (scripts/debian-roots.sh).' \
+        'Acquire::Check-Valid-Until "false";' >"$root.new/etc/apt/apt.conf.d/99snapshot"
+    fi
     mv "$root.new" "$root"
   fi
   echo "$root"
@@ -133,7 +144,6 @@ WithRoot() {
 InRootStep() {
   [[ ${1:-} == --in-root ]] || return 0
   shift
-  set -euo pipefail
   # Only in a run directory that WithRoot made, over a root that is there: with an empty name the
   # layers would go to / of this machine.
   if [[ ! -d ${BIO_RUN:-} || $BIO_RUN != "$cache"/run.?* || ! -f ${BIO_ROOT:-}/etc/debian_version ]] ||

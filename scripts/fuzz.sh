@@ -4,7 +4,7 @@
 # build-fuzz/fuzz/corpus/<target>/, where new inputs are kept. A failing input is written to
 # build-fuzz/crashes/, each run's full output to build-fuzz/logs/<target>.log.
 # Usage: bash scripts/fuzz.sh SECONDS [TARGET...]
-set -euo pipefail
+source "$(dirname "$0")/strict.sh"
 cd "$(dirname "$0")/.."
 if [[ ! ${1:-} =~ ^[1-9][0-9]*$ ]]; then
   echo "Usage: bash scripts/fuzz.sh SECONDS [TARGET...]" >&2

@@ -2,15 +2,17 @@
 # Builds the Debian package (source and binary) from this working tree's tracked and new files in
 # clean Debian roots, as a buildd would, and checks it. As root, on any Debian machine.
 #
-#   bash scripts/package.sh          # steps 13 12 again buildids autopkgtest
-#   bash scripts/package.sh 13       # only the build and checks on Debian 13 (or 12)
+#   bash scripts/package.sh          # steps 13 12 unstable again buildids autopkgtest
+#                                    #   autopkgtest-unstable
+#   bash scripts/package.sh 13       # only the build and checks on Debian 13 (or 12, unstable)
 #   bash scripts/package.sh again    # only step 2, against the last Debian 13 build of this tree
 #   bash scripts/package.sh buildids # only step 3 (BIO_BUILD_IDS=4: four builds, not ten)
 #   bash scripts/package.sh autopkgtest  # only step 4, on the last Debian 13 build of this tree
+#   bash scripts/package.sh autopkgtest-unstable  # step 4 on the last unstable build of it
 #   bash scripts/package.sh roots    # only make the clean roots (CI does so while it tests)
 #
-# 1. On Debian 13 and on Debian 12: `apt-get build-dep`, `dpkg-buildpackage -us -uc` as a user
-#    without root (the offscreen tests run in dh_auto_test), then check_package.cmake on the
+# 1. On Debian 13, Debian 12 and unstable: `apt-get build-dep`, `dpkg-buildpackage -us -uc` as a
+#    user without root (the offscreen tests run in dh_auto_test), then check_package.cmake on the
 #    .changes: the installed tree, Depends and Recommends, the -dbgsym package, and
 #    `lintian --pedantic --display-info` with no error and no warning.
 # 2. On Debian 13 a second build under other conditions (build path, time, umask, locale, time
@@ -18,17 +20,19 @@
 #    diffoscope names any difference.
 # 3. On Debian 13 the program alone, built again and again with the package's flags under
 #    different address-space layouts, must have one GNU build ID.
-# 4. On Debian 13 autopkgtest runs debian/tests against the built package.
-# A step that needs the Debian 13 build (2, 4) fails without running when that build failed, or
-# when the last one was of another tree.
+# 4. On Debian 13 and on unstable autopkgtest runs debian/tests against the built package.
+# A step that needs a build (2, 4) fails without running when that build failed, or when the last
+# one was of another tree. Steps named run one after the other; without any, they run in two
+# lanes at once: the Debian 13 steps, and those on Debian 12 and unstable.
 #
 # The clean roots (debootstrap's buildd variant: the minimal base and build-essential) are kept
-# in /var/cache/biorhythmus/debian13-buildd and debian12-buildd, outside the clone, and reused.
+# in /var/cache/biorhythmus/debian13-buildd, debian12-buildd and debianunstable-buildd, outside
+# the clone, and reused.
 # Every build and test runs in an overlay over a root that is thrown away afterwards, in a mount
 # namespace of its own (scripts/debian-roots.sh), so the root stays as debootstrap left it and
 # nothing stays mounted; downloaded packages are kept beside it for the next run. One run at a
 # time: a second one waits. The results of the last run are in /var/cache/biorhythmus/packages/.
-set -euo pipefail
+source "$(dirname "$0")/strict.sh"
 cd "$(dirname "$0")/.."
 here="$(pwd)"
 
@@ -85,9 +89,9 @@ OneBuildId() {
   ((distinct == 1)) || { echo "$# builds gave $distinct build IDs." >&2; return 1; }
 }
 
-# The version and date of the newest entry in debian/changelog; the date is SOURCE_DATE_EPOCH.
+# The version of the newest entry in debian/changelog.
 version=$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog)
-epoch=$(date -d "$(sed -n 's/^ -- .*>  //p' debian/changelog | head -n1)" +%s)
+[[ -n $version ]] || { echo "No version in debian/changelog's first line." >&2; exit 1; }
 
 # Build RELEASE OUT: the first build of a release, with its tests, and its checks. The packages
 # go to OUT only when all of that passed, with the tree they were built from.
@@ -219,8 +223,10 @@ Tests() {
   echo "== Debian $release: autopkgtest of the installed package"
   SourceOf "$out" /build/tests/biorhythmus
   mkdir -p "$overlay/build/tests/debs"
-  # shellcheck disable=SC2046 # one path a line, without blanks
-  cp $(Debs "$out") "$overlay/build/tests/debs/"
+  local debs
+  debs=$(Debs "$out")
+  # shellcheck disable=SC2086 # one path a line, without blanks
+  cp $debs "$overlay/build/tests/debs/"
   Install autopkgtest
   # It exits 0 only when every test passed and at least one ran (8: none ran; 2: one skipped).
   InRoot sh -c 'autopkgtest /build/tests/debs/*.deb /build/tests/biorhythmus -- null' 2>&1 |
@@ -234,9 +240,9 @@ Tests() {
 InRootStep "$@"
 
 steps=("$@")
-((${#steps[@]})) || steps=(13 12 again buildids autopkgtest)
+((${#steps[@]})) || steps=(13 12 unstable again buildids autopkgtest autopkgtest-unstable)
 LockCache
-echo "Packaging biorhythmus $version (SOURCE_DATE_EPOCH $epoch) from $here"
+echo "Packaging biorhythmus $version from $here"
 mkdir -p "$results"
 
 # BuiltHere RELEASE: whether the last build of RELEASE passed and was of this tree.
@@ -249,32 +255,61 @@ BuiltHere() {
   }
 }
 
-# Every step runs, so one failure does not hide what the others would find; a step whose input
-# failed is counted as failed without running.
-passed=0
-failed=0
-for step in "${steps[@]}"; do
+# Step STEP: runs one step. Every step runs, so one failure does not hide what the others would
+# find; a step whose input failed is counted as failed without running. Its name goes to the file
+# $failedSteps when it fails.
+Step() {
+  local code
   # Each step in a subshell with set -e of its own: a failure ends that step, not the run.
   set +e
   (
     set -e
-    case $step in
-      12 | 13) rm -rf "$results/debian$step" && WithRoot "$step" Build "$step" "$results/debian$step" ;;
+    case $1 in
+      12 | 13 | unstable)
+        rm -rf "$results/debian$1" && WithRoot "$1" Build "$1" "$results/debian$1" ;;
       again) BuiltHere 13 && WithRoot 13 Again 13 "$results/debian13" ;;
       buildids) WithRoot 13 BuildIds 13 "${BIO_BUILD_IDS:-10}" ;;
       autopkgtest) BuiltHere 13 && WithRoot 13 Tests 13 "$results/debian13" ;;
-      roots) CleanRoot 13 >/dev/null && CleanRoot 12 >/dev/null ;;
-      *) echo "No step $step (12, 13, again, buildids, autopkgtest, roots)" >&2; false ;;
+      autopkgtest-unstable)
+        BuiltHere unstable && WithRoot unstable Tests unstable "$results/debianunstable" ;;
+      roots) CleanRoot 13 >/dev/null && CleanRoot 12 >/dev/null && CleanRoot unstable >/dev/null ;;
+      *)
+        echo "No step $1 (12, 13, unstable, again, buildids, autopkgtest," \
+          "autopkgtest-unstable, roots)" >&2
+        false
+        ;;
     esac
   )
   code=$?
   set -e
-  if ((code == 0)); then
-    passed=$((passed + 1))
-  else
-    echo "== FAILED: $step" >&2
-    failed=$((failed + 1))
+  if ((code != 0)); then
+    echo "== FAILED: $1" >&2
+    echo "$1" >>"$failedSteps"
   fi
-done
-echo "package: $passed passed, $failed failed"
+}
+# Lane STEP...: the steps one after the other.
+Lane() {
+  local step
+  for step; do
+    Step "$step"
+  done
+}
+
+failedSteps="$results/failed-steps"
+rm -f "$failedSteps"
+if (($#)); then
+  Lane "${steps[@]}"
+else
+  # Two lanes at once, each on releases of its own (so on apt archives of its own): much of a
+  # step is apt, dpkg, lintian or a link, each on one processor, while a build beside it can take
+  # the other.
+  echo "Two lanes at once: 13 again autopkgtest buildids, and 12 unstable autopkgtest-unstable."
+  Lane 13 again autopkgtest buildids &
+  lane=$!
+  Lane 12 unstable autopkgtest-unstable
+  wait "$lane"
+fi
+failed=0
+[[ ! -f $failedSteps ]] || failed=$(wc -l <"$failedSteps")
+echo "package: $((${#steps[@]} - failed)) passed, $failed failed"
 ((failed == 0))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, once. As root it installs what is
 # missing without asking; as any other user it prints the one line to run and fails.
-set -euo pipefail
+source "$(dirname "$0")/strict.sh"
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -26,7 +26,7 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == "install ok installed" ]] || missing+=("$p")
 done
 ((${#missing[@]} == 0)) && exit 0
 
@@ -37,11 +37,19 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "Installing ${missing[*]} ..."
 export DEBIAN_FRONTEND=noninteractive
-# apt is quiet for minutes at a time; a line every 20 seconds shows it is still at work.
+# apt is quiet for minutes at a time; a line every 20 seconds shows it is still at work. Ended,
+# the ticker ends its sleep too, so nothing of it outlives the script.
 started=$SECONDS
-(while sleep 20; do echo "   ... still installing ($((SECONDS - started)) s)"; done) &
+(
+  trap 'kill $(jobs -p) 2>/dev/null || true; exit 0' TERM
+  while true; do
+    sleep 20 &
+    wait
+    echo "   ... still installing ($((SECONDS - started)) s)"
+  done
+) &
 ticker=$!
-trap 'kill "$ticker" 2>/dev/null || true' EXIT
+trap 'kill "$ticker" 2>/dev/null || true; wait "$ticker" || true' EXIT
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 echo "Installed in $((SECONDS - started)) s."

@@ -8,7 +8,7 @@
 # /var/cache/biorhythmus (it would wait for that run). CI runs it before package.sh.
 # With --early the group is killed as soon as a process runs in the mounted overlay (apt, before
 # the build): a shorter form, should CI's time run short.
-set -euo pipefail
+source "$(dirname "$0")/strict.sh"
 cd "$(dirname "$0")/.."
 cache=/var/cache/biorhythmus
 early=
@@ -29,6 +29,12 @@ InOverlays() {
   for proc in /proc/[0-9]*; do
     [[ $(readlink "$proc/root" 2>/dev/null) != "$cache"/run.* ]] || echo "${proc#/proc/}"
   done
+}
+# Names PID...: the names of those processes, sorted, on one line. Processes end all the time (a
+# compiler's, say): one that has ended since it was listed is left out, not taken for a failure.
+Names() {
+  local pid
+  for pid; do cat "/proc/$pid/comm" 2>/dev/null || true; done | sort -u | xargs
 }
 [[ -z $(HostMounts)$(AnyMounts) ]] || { echo "Already mounted under $cache:" >&2; HostMounts >&2; exit 1; }
 
@@ -54,7 +60,8 @@ for ((second = 0; second < 3600; second++)); do
   [[ -z $(AnyMounts) ]] || elsewhere=1
   inside=$(InOverlays)
   if [[ -n $early && -n $elsewhere && -n $inside ]] || pgrep -g "$group" -x cc1plus >/dev/null; then
-    inside=$(for pid in $inside; do cat "/proc/$pid/comm" 2>/dev/null; done | sort -u | xargs)
+    # shellcheck disable=SC2086 # process numbers
+    inside=$(Names $inside)
     building=1
     break
   fi

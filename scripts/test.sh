@@ -6,7 +6,7 @@
 # what changed.
 # With --first-stage it stops after the normal build's suite. A stage that finds no test fails,
 # and so does a configure that lacks a test tool (BIO_REQUIRE_TEST_TOOLS).
-set -euo pipefail
+source "$(dirname "$0")/strict.sh"
 cd "$(dirname "$0")/.."
 source scripts/configure.sh
 

@@ -7,7 +7,7 @@
 # Runs as root: it makes files of other owners, runs the program as nobody and mounts in a
 # mount namespace of its own.
 # Usage: birth_date_places_test.sh PROGRAM
-set -euo pipefail
+source "$(dirname "$0")/../../scripts/strict.sh"
 program=$(realpath "$1")
 work=$(mktemp -d)
 xserver=

@@ -10,7 +10,7 @@
 # EditableText.SetTextContents replaces the text of the box named "Geburtstag" and answers once
 # the program has handled the change.
 # Usage: compositor_end_test.sh PROGRAM
-set -euo pipefail
+source "$(dirname "$0")/../../scripts/strict.sh"
 program=$1
 
 runtime=$(mktemp -d)

@@ -5,7 +5,7 @@
 # its place, a shown "H" puts its hint into the title, while a hidden one leaves the place to the
 # window, which puts the birth title there.
 # Usage: day_turn_test.sh PROGRAM
-set -euo pipefail
+source "$(dirname "$0")/../../scripts/strict.sh"
 program=$(realpath "$1")
 work=$(mktemp -d)
 xserver=

@@ -5,7 +5,7 @@
 # at once (with its exit code 1), the date is there all the same: it was saved when it was
 # complete.
 # Usage: end_requests_test.sh PROGRAM
-set -euo pipefail
+source "$(dirname "$0")/../../scripts/strict.sh"
 program=$1
 work=$(mktemp -d)
 xserver=
@@ -32,7 +32,7 @@ start_and_type() {
   StartXvfb "$work"
   (cd "$dir" && exec "$program") >"$dir/output" 2>&1 &
   pid=$!
-  window=$(xdotool search --sync --onlyvisible --name '^Biorhythmus für Geburtsdatum' | head -n1)
+  window=$(xdotool search --sync --limit 1 --onlyvisible --name '^Biorhythmus für Geburtsdatum')
   # Text1 lies at 1080, 120 twips and is 975 x 285 twips: its middle is at 104, 17 pixels.
   xdotool mousemove --window "$window" 104 17 click 1
   xdotool key End key --repeat 10 BackSpace type 24.03.1975

@@ -148,9 +148,23 @@ if(unexpected)
   string(APPEND failures "\n  appstreamcli validate-tree:\n${treeOutput}")
 endif()
 
-# Every tag is shown; errors and warnings fail.
+# A lintian that knows no policy as new as the one the package follows warns of that alone
+# (newer-standards-version, on Debian 12 and 13, whose lintian knows the policy of its own
+# release): the tag is left out only where lintian's own list of policy releases shows it is so.
+file(STRINGS ${SOURCE_DIR}/debian/control standardsVersion REGEX "^Standards-Version:")
+string(REGEX REPLACE "^Standards-Version: *" "" standardsVersion "${standardsVersion}")
+file(READ /usr/share/lintian/data/debian-policy/releases.json policyReleases)
+string(JSON newestPolicy GET "${policyReleases}" releases 0 version)
+set(lintianOptions)
+if(standardsVersion VERSION_GREATER newestPolicy)
+  set(lintianOptions --suppress-tags newer-standards-version)
+  message(STATUS "lintian knows policy up to ${newestPolicy}, older than the package's "
+                 "${standardsVersion}: its newer-standards-version is left out.")
+endif()
+
+# Every other tag is shown; errors and warnings fail.
 execute_process(COMMAND ${LINTIAN} --no-cfg --pedantic --display-info --fail-on error,warning
-                        ${CHANGES}
+                        ${lintianOptions} ${CHANGES}
                 RESULT_VARIABLE lintianResult OUTPUT_VARIABLE lintianOutput
                 ERROR_VARIABLE lintianErrors)
 message(STATUS "lintian --pedantic --display-info:\n${lintianOutput}${lintianErrors}")

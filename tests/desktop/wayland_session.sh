@@ -4,7 +4,7 @@
 # no window place itself; the program leaves that to the compositor without a warning), then
 # the session test, which types a date, checks the chart and saves with "Beenden".
 # Usage: wayland_session.sh PROGRAM SESSION_TEST
-set -euo pipefail
+source "$(dirname "$0")/../../scripts/strict.sh"
 program=$1
 session_test=$2
 

@@ -12,7 +12,7 @@
 # BIO_PRINT_SPOOL; BIO_PRINT_SERVER is the server's process. The server
 # and its files live and end in a namespace of their own (print_server.sh).
 # Usage: on_print_server.sh PROGRAM [ARGUMENT...]
-set -euo pipefail
+source "$(dirname "$0")/../../scripts/strict.sh"
 source "$(dirname "$0")/../support/print_server.sh"
 EnterPrintNamespace "$0" "$@"
 

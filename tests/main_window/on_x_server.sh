@@ -2,7 +2,7 @@
 # Runs a test program on a real X server of its own (Xvfb, on a display number the server picks
 # itself, so parallel tests never meet), through Qt's X11 platform, and ends the server after it.
 # Usage: on_x_server.sh PROGRAM [ARGUMENT...]
-set -euo pipefail
+source "$(dirname "$0")/../../scripts/strict.sh"
 work=$(mktemp -d)
 xserver=
 cleanup() {

@@ -3,9 +3,8 @@
 // program's data before the desktop session ends.
 #include "services/end_requests.h"
 
-#include <QtGui/private/qguiapplication_p.h>
-
 #include <QApplication>
+#include <QSessionManager>
 #include <QTest>
 #include <csignal>
 
@@ -45,10 +44,13 @@ void EndRequestsTest::signalsRunTheExitSequenceOnTheLoop() {
   QTRY_COMPARE(exitSequences_, 1);
 }
 
-// What the session manager's "save yourself" before a logout runs in Qt.
+// The session manager's "save yourself" before a logout, as Qt hands it on: the request to
+// commit data, with the application's one session manager.
 void EndRequestsTest::endOfTheSessionRunsTheExitSequence() {
   exitSequences_ = 0;
-  QGuiApplicationPrivate::instance()->commitData();
+  auto* manager = qApp->findChild<QSessionManager*>(QString(), Qt::FindDirectChildrenOnly);
+  QVERIFY(manager);
+  emit qApp->commitDataRequest(*manager);
   QCOMPARE(exitSequences_, 1);
 }
 

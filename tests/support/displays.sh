@@ -31,14 +31,26 @@ StartXvfb() {
 }
 
 # StartWeston: weston's headless compositor on the socket WAYLAND_DISPLAY in XDG_RUNTIME_DIR, its
-# log beside it. Sets weston_pid; fails if it did not start.
+# log beside it. Where Mesa's EGL is installed (glvnd's vendor file names it), it renders with GL
+# through it, as a desktop's compositor does; its headless backend renders nothing by default.
+# Sets weston_pid; fails if it did not start, or not with the GL renderer asked for.
 StartWeston() {
-  weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1280 --height=800 \
-    --idle-time=0 >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+  local renderer=() log="$XDG_RUNTIME_DIR/weston.log"
+  if [[ -e /usr/share/glvnd/egl_vendor.d/50_mesa.json ]]; then
+    # weston 10 (Debian 12) has a switch for it; later ones name the renderer.
+    renderer=(--use-gl)
+    [[ $(weston --help 2>&1) != *--renderer=* ]] || renderer=(--renderer=gl)
+  fi
+  weston --backend=headless-backend.so "${renderer[@]}" --socket="$WAYLAND_DISPLAY" \
+    --width=1280 --height=800 --idle-time=0 >"$log" 2>&1 &
   # shellcheck disable=SC2034  # for the caller to end
   weston_pid=$!
   WaitFor test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || {
-    echo "weston did not start: $(cat "$XDG_RUNTIME_DIR/weston.log")" >&2
+    echo "weston did not start: $(cat "$log")" >&2
+    return 1
+  }
+  [[ ${#renderer[@]} == 0 ]] || grep -q 'GL renderer:' "$log" || {
+    echo "weston did not render with GL (${renderer[*]}): $(cat "$log")" >&2
     return 1
   }
 }

@@ -1,5 +1,9 @@
 #include "tests/support/text_events.h"
 
+// Qt 6.4 to 6.11 have no public call that switches accessibility on: QAccessible::setActive()
+// tells the observers, not the platform's object that QAccessible::isActive() asks, and on the
+// offscreen platform no assistive tool can switch it on. So this file alone reads Qt's private
+// headers, to switch it on as Qt's own tests do.
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
