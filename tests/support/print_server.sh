@@ -36,7 +36,8 @@ StartPrintServer() {
   fi
   # Mode 755: the filters run as lp, which must reach the spool.
   mount -t tmpfs -o mode=755 biorhythmus-print-server "$print_root"
-  mkdir -p "$print_root/spool/tmp" "$print_root/cache" "$print_root/state" "$print_root/log"
+  mkdir -p "$print_root/spool/tmp" "$print_root/cache" "$print_root/state" "$print_root/log" \
+    "$print_root/cups-pdf/tmp"
   cat >"$print_root/cups-files.conf" <<EOF
 ServerRoot $print_root
 RequestRoot $print_root/spool
@@ -131,7 +132,11 @@ AddPrinterOfPpd() {
     options+=(-o "$option")
   done
   mkdir -p "$out"
-  printf 'Out %s\n' "$out" >"$print_root/cups-pdf-$name.conf"
+  # CUPS-PDF names its spool file after its process, and process numbers repeat in each test's
+  # namespace: with the machine's spool directory, tests running side by side would print each
+  # other's pages. Its spool, log and Ghostscript's temporary files stay in the namespace too.
+  printf 'Out %s\nSpool %s\nLog %s\nGSTmp %s\n' "$out" "$print_root/cups-pdf/spool" \
+    "$print_root/log" "$print_root/cups-pdf/tmp" >"$print_root/cups-pdf-$name.conf"
   local said
   said=$(lpadmin -p "$name" -E -v "cups-pdf:/$name" -P "$ppd" "${options[@]}" 2>&1) || {
     echo "the print server refused the printer $name: $said" >&2
