@@ -6,7 +6,7 @@
 # says on standard error that it cannot start, in a message box too where descriptors are left
 # for one, and ends with 1, its Bio.ini untouched. It never shows a window that does not answer.
 # Usage: start_conditions_test.sh PROGRAM
-set -euo pipefail
+source "$(dirname "$0")/../../scripts/strict.sh"
 program=$(realpath "$1")
 work=$(mktemp -d)
 xserver=

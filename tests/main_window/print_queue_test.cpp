@@ -506,7 +506,7 @@ void PrintQueueTest::aQueueOutOfOrder() {
 }
 
 void PrintQueueTest::aSlowServerPrintsTheChartOfTheMoment() {
-  // The proxy: the first answer on each connection comes after 20 seconds, well within
+  // A slow server: the first answer on each connection comes after 20 seconds, well within
   // the program's limit of 30 for each step, while a program that opened a connection for each
   // step would be slow for each.
   const HoldingProxy slow(TestsServer(), 20s);
