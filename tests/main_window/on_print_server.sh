@@ -42,7 +42,7 @@ ppd=$(ChangedPdfPpd IPP-PWG \
 AddPrinterOfPpd "$ppd" IPP-PWG A4 "$BIO_PRINTED/IPP-PWG"
 socket=${CUPS_SERVER//\//%2F}
 for format in PDF PWG; do
-  lpadmin -p "Driverless-$format" -E -v "ipp://$socket/printers/IPP-$format" -m everywhere
+  AddDriverlessPrinter "Driverless-$format" "ipp://$socket/printers/IPP-$format"
 done
 # Nothing listens at the discard port: the socket backend waits for the printer.
 lpadmin -p A4-off -E -v socket://127.0.0.1:9 -P "$cups_pdf_ppd" -o PageSize=A4

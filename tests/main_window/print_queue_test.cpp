@@ -64,6 +64,12 @@ QString Run(const QString& program, const QStringList& arguments) {
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The messages the window showed, one a line, for a check that reports them: QCOMPARE of two
+// lists of different sizes tells only the sizes (Qt 6.4).
+QString Shown(const QStringList& texts) {
+  return texts.join(QLatin1Char('\n'));
+}
+
 // The jobs of the printer `name` not yet done; -1 when the print server does not answer.
 int JobsNotDone(const QString& name) {
   QProcess lpstat;
@@ -272,9 +278,9 @@ void PrintQueueTest::noPrinterIsReportedInGerman() {
   OpenWindow();
   Print();
   QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, 60000);
-  QCOMPARE(fixture_->services.MessageTexts(),
-           QStringList{"Die Grafik wurde nicht gedruckt. Es ist kein Drucker eingerichtet: "
-                       "No default destination."});
+  QCOMPARE(Shown(fixture_->services.MessageTexts()),
+           QStringLiteral("Die Grafik wurde nicht gedruckt. Es ist kein Drucker eingerichtet: "
+                          "No default destination."));
   QCOMPARE(fixture_->services.messages[0].title, QStringLiteral("Bio-Fehlernachricht !"));
 }
 
@@ -336,7 +342,7 @@ void PrintQueueTest::printsOnTheDefaultPrintersPaper() {
   const QStringList before = Printed(writer);
   Print();
   QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, 60000);
-  QCOMPARE(fixture_->services.MessageTexts(), QStringList());
+  QCOMPARE(Shown(fixture_->services.MessageTexts()), QString());
   QTRY_COMPARE_WITH_TIMEOUT(JobsNotDone(printer), 0, 120000);
   const QString pdf = PrintedPage(writer, before);
   QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
@@ -417,7 +423,7 @@ void PrintQueueTest::printsOnTheUsersOwnDefault() {
   const QStringList serverDefault = Printed(QStringLiteral("A4"));
   Print();
   QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, 60000);
-  QCOMPARE(fixture_->services.MessageTexts(), QStringList());
+  QCOMPARE(Shown(fixture_->services.MessageTexts()), QString());
   const QString pdf = PrintedPage(printer, before);
   QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
   QCOMPARE(PrintedSince(QStringLiteral("A4"), serverDefault), QStringList());
@@ -485,9 +491,9 @@ void PrintQueueTest::aQueueOutOfOrder() {
 
   const QStringList texts = fixture_->services.MessageTexts();
   if (message.isEmpty()) {
-    QCOMPARE(texts, QStringList());
+    QCOMPARE(Shown(texts), QString());
   } else {
-    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.size() == 1, qPrintable(Shown(texts)));
     QVERIFY2(QRegularExpression(message).match(texts.front()).hasMatch(),
              qPrintable(texts.front()));
   }
@@ -521,7 +527,7 @@ void PrintQueueTest::aSlowServerPrintsTheChartOfTheMoment() {
   CheckWindowAnswers();
   QCOMPARE(ended_, 0);
   QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, 90000);
-  QCOMPARE(fixture_->services.MessageTexts(), QStringList());
+  QCOMPARE(Shown(fixture_->services.MessageTexts()), QString());
   QCOMPARE(slow.Connections(), 1);
   QVERIFY(QFile::exists(PrintedPage(QStringLiteral("A4"), before)));
   const QString text = TextSentLast();
@@ -582,7 +588,7 @@ void PrintQueueTest::aServerThatFails() {
   }
   QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, 90000);
   const QStringList texts = fixture_->services.MessageTexts();
-  QCOMPARE(texts.size(), 1);
+  QVERIFY2(texts.size() == 1, qPrintable(Shown(texts)));
   QVERIFY2(QRegularExpression(message).match(texts.front()).hasMatch(), qPrintable(texts.front()));
   QVERIFY2(!texts.front().contains(QStringLiteral("Success")), qPrintable(texts.front()));
   if (proxy) {
@@ -644,7 +650,7 @@ void PrintQueueTest::aPasswordPrompt() {
   QCOMPARE(wrong, QStringList());
   QCOMPARE(prompts, refused + 1);
   const QStringList texts = fixture_->services.MessageTexts();
-  QCOMPARE(texts.size(), 1);
+  QVERIFY2(texts.size() == 1, qPrintable(Shown(texts)));
   QVERIFY2(QRegularExpression(
                NotPrinted("Der Zugang zum Druckserver wurde verweigert oder abgebrochen: .+\\.$"))
                .match(texts.front())
@@ -695,7 +701,7 @@ void PrintQueueTest::theProgramEndsWhileAJobIsUnderWay() {
   QVERIFY2(*took < 10000, qPrintable(QStringLiteral("%1 ms").arg(*took)));
   QTest::qWait(1500);
   QCOMPARE(ended_, 0);
-  QCOMPARE(fixture_->services.MessageTexts(), QStringList());
+  QCOMPARE(Shown(fixture_->services.MessageTexts()), QString());
 }
 
 void PrintQueueTest::theServerEndsWhileThePageIsDrawn() {
@@ -720,7 +726,7 @@ void PrintQueueTest::theServerEndsWhileThePageIsDrawn() {
   QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, 90000);
   QVERIFY(ended);
   const QStringList texts = fixture_->services.MessageTexts();
-  QCOMPARE(texts.size(), 1);
+  QVERIFY2(texts.size() == 1, qPrintable(Shown(texts)));
   QVERIFY2(QRegularExpression(NotPrinted("Der Druckserver ist nicht erreichbar: .+\\.$"))
                .match(texts.front())
                .hasMatch(),

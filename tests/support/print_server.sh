@@ -143,3 +143,23 @@ AddPrinterOfPpd() {
     return 1
   }
 }
+
+# AddDriverlessPrinter NAME URI: a driverless printer called NAME (lpadmin -m everywhere) for the
+# IPP printer at URI. cupsd answers lpadmin at once and makes the PPD from the printer's answer in
+# a thread of its own, which at its end reckons the document formats the queue takes while the
+# scheduler goes on with the next request; a printer added or changed meanwhile makes the thread's
+# walk of the shared list of formats stop short, and the queue then takes no PDF (CUPS 2.4). So
+# nothing goes to the server until the thread has said in the log that it is done.
+AddDriverlessPrinter() {
+  local said
+  said=$(lpadmin -p "$1" -E -v "$2" -m everywhere 2>&1) || {
+    echo "the print server refused the printer $1: $said" >&2
+    return 1
+  }
+  wait_seconds=60 WaitFor grep -qF "Printer \"$1\" is now available." "$print_root/log/error_log" ||
+    {
+      echo "the print server did not make the driverless printer $1: $(grep -F "$1" \
+        "$print_root/log/error_log")" >&2
+      return 1
+    }
+}
