@@ -21,12 +21,25 @@
 namespace bio {
 namespace {
 
+// A directory of the run's own in TMPDIR (the build tree, as a test), removed when the run ends.
+const std::string& Directory();
+
+void RemoveDirectory() {
+  std::remove((Directory() + "/Bio.ini").c_str());
+  rmdir(Directory().c_str());
+}
+
 const std::string& Directory() {
   static const std::string directory = [] {
-    char name[] = "/tmp/birth_date_file_fuzz.XXXXXX";
-    BIO_FUZZ_CHECK(mkdtemp(name) != nullptr);
-    return std::string(name);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : "/tmp") +
+                       "/birth_date_file_fuzz.XXXXXX";
+    BIO_FUZZ_CHECK(mkdtemp(name.data()) != nullptr);
+    return name;
   }();
+  // Registered once the directory's name is made, so it runs before the name is destroyed.
+  static const bool removedAtExit = std::atexit(RemoveDirectory) == 0;
+  BIO_FUZZ_CHECK(removedAtExit);
   return directory;
 }
 
