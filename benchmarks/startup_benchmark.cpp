@@ -11,9 +11,11 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -115,5 +117,7 @@ int main(int argc, char* argv[]) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  // What a run may have saved there goes with the directory.
+  std::remove("Bio.ini");
+  return chdir("/") == 0 && rmdir(scratch) == 0 ? 0 : 1;
 }
