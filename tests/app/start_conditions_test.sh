@@ -21,6 +21,8 @@ trap cleanup EXIT
 source "$(dirname "$0")/../support/displays.sh"
 StartXvfb "$work"
 unset XDG_RUNTIME_DIR
+# Qt then makes a runtime folder of its own in the temporary directory: the test's, not /tmp.
+export TMPDIR=$work
 
 stored=" 0 1 . 0 1 . 1 9 7 0 \r \n"
 typed=" 2 4 . 0 3 . 1 9 7 5 \r \n"
