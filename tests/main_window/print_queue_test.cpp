@@ -11,8 +11,10 @@
 // ends at once while a job is under way.
 #include <signal.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
 #include <QProcess>
@@ -84,21 +86,26 @@ int JobsNotDone(const QString& name) {
   return static_cast<int>(QString::fromUtf8(lpstat.readAllStandardOutput()).count(job));
 }
 
-// The PDF files that the printer `name` has written so far.
+// The PDF files that the printer `name` has written so far, each as its path and the time it was
+// written: CUPS-PDF 3.0.3 (unstable) names a file after the job's title alone, so a second page
+// of one printer takes the first one's name.
 QStringList Printed(const QString& name) {
   const QDir out(qEnvironmentVariable("BIO_PRINTED") + QLatin1Char('/') + name);
   QStringList files;
-  for (const QString& file : out.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
-    files.append(out.filePath(file));
+  for (const QFileInfo& file : out.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+    files.append(file.filePath() + QLatin1Char('\t') +
+                 QString::number(file.lastModified().toMSecsSinceEpoch()));
   }
   return files;
 }
 
-// What the printer `name` has written since it had written `before`.
+// The paths of what the printer `name` has written since it had written `before`.
 QStringList PrintedSince(const QString& name, const QStringList& before) {
-  QStringList printed = Printed(name);
-  for (const QString& file : before) {
-    printed.removeOne(file);
+  QStringList printed;
+  for (const QString& file : Printed(name)) {
+    if (!before.contains(file)) {
+      printed.append(file.section(QLatin1Char('\t'), 0, 0));
+    }
   }
   return printed;
 }
