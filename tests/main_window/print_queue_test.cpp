@@ -422,6 +422,13 @@ void PrintQueueTest::printsOnTheUsersOwnDefault() {
     QVERIFY(QDir::home().mkpath(QStringLiteral(".cups")));
     QFile file(QDir::home().filePath(QStringLiteral(".cups/lpoptions")));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(lpoptions) == lpoptions.size());
+    file.close();
+    // libcups 2.4.20 (unstable) reads no ~/.cups/lpoptions for root, lpstat's own look-up
+    // included: there the file chooses nothing that the program could honour.
+    if (printerVariable.isEmpty() &&
+        !Run(QStringLiteral("lpstat"), {QStringLiteral("-d")}).contains(printer)) {
+      QSKIP("this libcups reads no ~/.cups/lpoptions for the user running the tests");
+    }
   }
   if (!printerVariable.isEmpty()) {
     qputenv("PRINTER", printerVariable);
