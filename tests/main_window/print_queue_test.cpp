@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -86,25 +87,26 @@ int JobsNotDone(const QString& name) {
   return static_cast<int>(QString::fromUtf8(lpstat.readAllStandardOutput()).count(job));
 }
 
-// The PDF files that the printer `name` has written so far, each as its path and the time it was
+// The PDF files that the printer `name` has written so far, by path, with the time each was
 // written: CUPS-PDF 3.0.3 (unstable) names a file after the job's title alone, so a second page
 // of one printer takes the first one's name.
-QStringList Printed(const QString& name) {
+using PrintedFiles = QMap<QString, QDateTime>;
+PrintedFiles Printed(const QString& name) {
   const QDir out(qEnvironmentVariable("BIO_PRINTED") + QLatin1Char('/') + name);
-  QStringList files;
+  PrintedFiles files;
   for (const QFileInfo& file : out.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
-    files.append(file.filePath() + QLatin1Char('\t') +
-                 QString::number(file.lastModified().toMSecsSinceEpoch()));
+    files.insert(file.filePath(), file.lastModified());
   }
   return files;
 }
 
 // The paths of what the printer `name` has written since it had written `before`.
-QStringList PrintedSince(const QString& name, const QStringList& before) {
+QStringList PrintedSince(const QString& name, const PrintedFiles& before) {
   QStringList printed;
-  for (const QString& file : Printed(name)) {
-    if (!before.contains(file)) {
-      printed.append(file.section(QLatin1Char('\t'), 0, 0));
+  const PrintedFiles now = Printed(name);
+  for (auto file = now.cbegin(); file != now.cend(); ++file) {
+    if (before.value(file.key()) != file.value()) {
+      printed.append(file.key());
     }
   }
   return printed;
@@ -196,7 +198,7 @@ class PrintQueueTest : public QObject {
   void CheckWindowAnswers();
   // The printer's jobs end, and the text of the one page it printed since `before`, or a failed
   // check.
-  QString PrintedPage(const QString& printer, const QStringList& before);
+  QString PrintedPage(const QString& printer, const PrintedFiles& before);
 
   std::unique_ptr<WindowFixture> fixture_;
   std::unique_ptr<FrmBio> window_;
@@ -268,7 +270,7 @@ void PrintQueueTest::CheckWindowAnswers() {
   QTest::qWait(200);
 }
 
-QString PrintQueueTest::PrintedPage(const QString& printer, const QStringList& before) {
+QString PrintQueueTest::PrintedPage(const QString& printer, const PrintedFiles& before) {
   // CUPS-PDF has written the file when the job is done; a sanitizer build on a busy machine
   // takes its time.
   if (!QTest::qWaitFor([&] { return JobsNotDone(printer) == 0; }, 120000)) {
@@ -346,7 +348,7 @@ void PrintQueueTest::printsOnTheDefaultPrintersPaper() {
   if (writer.isEmpty()) {
     writer = printer;
   }
-  const QStringList before = Printed(writer);
+  const PrintedFiles before = Printed(writer);
   Print();
   QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, 60000);
   QCOMPARE(Shown(fixture_->services.MessageTexts()), QString());
@@ -433,8 +435,8 @@ void PrintQueueTest::printsOnTheUsersOwnDefault() {
   if (!printerVariable.isEmpty()) {
     qputenv("PRINTER", printerVariable);
   }
-  const QStringList before = Printed(printer);
-  const QStringList serverDefault = Printed(QStringLiteral("A4"));
+  const PrintedFiles before = Printed(printer);
+  const PrintedFiles serverDefault = Printed(QStringLiteral("A4"));
   Print();
   QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, 60000);
   QCOMPARE(Shown(fixture_->services.MessageTexts()), QString());
@@ -496,7 +498,7 @@ void PrintQueueTest::aQueueOutOfOrder() {
   if (QTest::currentTestFailed()) {
     return;
   }
-  const QStringList before = Printed(printer);
+  const PrintedFiles before = Printed(printer);
   if (!command.isEmpty()) {
     Run(command.front(), command.mid(1));
   }
@@ -534,7 +536,7 @@ void PrintQueueTest::aSlowServerPrintsTheChartOfTheMoment() {
   if (QTest::currentTestFailed()) {
     return;
   }
-  const QStringList before = Printed(QStringLiteral("A4"));
+  const PrintedFiles before = Printed(QStringLiteral("A4"));
   qputenv("CUPS_SERVER", slow.Address().toLatin1());
   Print();
   // The target date moves on while the job is under way; the page keeps the one it had.
@@ -580,7 +582,7 @@ void PrintQueueTest::aServerThatFails() {
   if (QTest::currentTestFailed()) {
     return;
   }
-  const QStringList before = Printed(QStringLiteral("A4"));
+  const PrintedFiles before = Printed(QStringLiteral("A4"));
   std::optional<HoldingProxy> proxy;
   if (fault == kClosedPort) {
     qputenv("CUPS_SERVER", ClosedPort().toLatin1());
@@ -724,7 +726,7 @@ void PrintQueueTest::theServerEndsWhileThePageIsDrawn() {
   if (QTest::currentTestFailed()) {
     return;
   }
-  const QStringList before = Printed(printer);
+  const PrintedFiles before = Printed(printer);
   const pid_t server = qEnvironmentVariableIntValue("BIO_PRINT_SERVER");
   QVERIFY(server > 0);
   bool ended = false;
